@@ -126,7 +126,7 @@ struct RobotTopicSpec {
     RobotTopic value;
 };
 
-MotionSample motionOf(const RobotRuntime &robot)
+const MotionSample &motionOf(const RobotRuntime &robot)
 {
     return sampleMotion(robot);
 }

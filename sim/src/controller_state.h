@@ -22,6 +22,28 @@ struct ModeTransition {
     double seconds_left = 0.0;
 };
 
+// The streamed motion values of one robot: its joint state as the controller moves it, and the
+// poses and speeds robot_math derives from it.
+struct MotionSample {
+    std::vector<double> q;
+    std::vector<double> qd;
+    std::vector<double> current;
+    std::vector<double> tcp_pose;
+    std::vector<double> tcp_speed;
+    std::vector<double> tool_pose;
+    std::vector<double> tcp_force;
+    std::vector<int> enc_ticks;
+};
+
+// A motion sample with the inputs it was computed from.
+struct MotionMemo {
+    std::vector<double> qd;  // as streamed
+    std::vector<double> tcp_offset;
+    KinematicsParams kinematics;
+    double payload_mass = 0.0;
+    MotionSample sample;
+};
+
 struct RobotRuntime {
     RobotModel model;
     JointState joints;  // streamed actual joint positions and speeds
@@ -32,6 +54,9 @@ struct RobotRuntime {
     bool motion_is_stop = false;
     std::optional<ModeTransition> transition;
     double powered_time = 0.0;  // seconds spent powered, for the joint temperatures
+    // The last motion sample: every output of every channel in a tick reads it, and the kinematics
+    // run again only when one of its inputs changed. Guarded, like the rest, by the simulator's lock.
+    mutable std::optional<MotionMemo> motion_memo;
 };
 
 // Everything the simulated controller knows. Not synchronised: the simulator guards it.

@@ -1,6 +1,7 @@
 #include "motion.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kinematics.h"
 
@@ -32,11 +33,14 @@ std::vector<double> streamedSpeeds(const RobotRuntime &robot)
     return qd;
 }
 
-MotionSample sampleMotion(const RobotRuntime &robot)
+namespace
+{
+
+MotionSample computeSample(const RobotRuntime &robot, std::vector<double> qd)
 {
     MotionSample s;
     s.q = robot.joints.q;
-    s.qd = streamedSpeeds(robot);
+    s.qd = std::move(qd);
     const size_t n = s.q.size();
     s.current.resize(n);
     s.enc_ticks.resize(n);
@@ -50,6 +54,25 @@ MotionSample sampleMotion(const RobotRuntime &robot)
     s.tool_pose = tcpPose(robot.model, s.q, false);
     s.tcp_force = {0.0, 0.0, -robot.model.payload.mass * kGravity, 0.0, 0.0, 0.0};
     return s;
+}
+
+bool memoHolds(const MotionMemo &memo, const RobotRuntime &robot, const std::vector<double> &qd)
+{
+    return memo.sample.q == robot.joints.q && memo.qd == qd && memo.tcp_offset == robot.model.tcp_offset &&
+           memo.payload_mass == robot.model.payload.mass && memo.kinematics == robot.model.real_kinematics;
+}
+
+}  // namespace
+
+const MotionSample &sampleMotion(const RobotRuntime &robot)
+{
+    std::vector<double> qd = streamedSpeeds(robot);
+    auto &memo = robot.motion_memo;
+    if (!memo || !memoHolds(*memo, robot, qd)) {
+        memo = MotionMemo{qd, robot.model.tcp_offset, robot.model.real_kinematics, robot.model.payload.mass,
+                          computeSample(robot, qd)};
+    }
+    return memo->sample;
 }
 
 }  // namespace temla::korvu_sim

@@ -7,20 +7,8 @@
 namespace temla::korvu_sim
 {
 
-// The streamed motion values of one robot: its joint state as the controller moves it, and the
-// poses and speeds robot_math derives from it.
-struct MotionSample {
-    std::vector<double> q;
-    std::vector<double> qd;
-    std::vector<double> current;
-    std::vector<double> tcp_pose;
-    std::vector<double> tcp_speed;
-    std::vector<double> tool_pose;
-    std::vector<double> tcp_force;
-    std::vector<int> enc_ticks;
-};
-
-MotionSample sampleMotion(const RobotRuntime &robot);
+// The robot's motion sample now; valid until the robot's state changes.
+const MotionSample &sampleMotion(const RobotRuntime &robot);
 
 // The joint speeds as streamed: a commanded motion runs at the pace of the speed fraction and the
 // slow-down level, a stop at its own.

@@ -98,7 +98,8 @@ Json RealtimeServer::setTopic(const std::shared_ptr<Session> &session, const Jso
     }
     channel.period =
         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / frequency));
-    channel.timer = std::make_unique<asio::steady_timer>(sim_.io, channel.period);
+    // The first frame goes out as soon as the answer has, not a period later.
+    channel.timer = std::make_unique<asio::steady_timer>(sim_.io, SteadyClock::now());
     scheduleTick(session, id);
     return Json{{"channel", id}, {"types", types}};
 }
@@ -136,6 +137,8 @@ bool RealtimeServer::sendFrame(Session &session, Channel &channel)
     advanceModel();
     if (channel.messages_only && channel.pending.empty())
         return false;
+    if (sim_.options.frame_started)
+        sim_.options.frame_started(channel.id, channel.topics);
     Json values = sim_.locked([&] {
         Json encoded = Json::array();
         for (const auto &name : channel.topics) {

@@ -32,6 +32,10 @@ struct SimulatorOptions {
     std::vector<ScenarioEvent> events;
     // Connections, logins and dropped peers, one line each; called on the simulator's thread.
     std::function<void(const std::string &)> log;
+    // Called on the simulator's thread as each realtime frame starts, before its values are
+    // sampled, with the channel's number and topics: the moment a latency measurement starts
+    // from. It must not call the simulator.
+    std::function<void(int channel, const std::vector<std::string> &topics)> frame_started;
 };
 
 // Robots, credentials and events of a scenario applied over the given options.
