@@ -26,9 +26,33 @@ constexpr Rate k1kHz{1000.0, 1000};
 // The sustained run: long enough for a scheduling hiccup of the simulator to show as lost frames.
 constexpr Rate kSustained{1000.0, 3000};
 
-void report(benchmark::State &state, const std::vector<double> &latencies_us, std::size_t sent,
-            std::size_t received)
+// What the iterations of one benchmark measured together.
+struct Totals {
+    std::vector<double> latencies_us;
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    double rate_sum = 0.0;
+    int runs = 0;
+
+    template <typename Source>
+    void add(const RunCounts &counts, const Source &source)
+    {
+        sent += counts.sent;
+        received += counts.received;
+        const auto run = source.log().latenciesUs();
+        latencies_us.insert(latencies_us.end(), run.begin(), run.end());
+        rate_sum += source.log().sendRateHz();
+        ++runs;
+    }
+};
+
+// sent_hz is the rate the frames really went out at: a sender that falls behind skips ticks.
+void report(benchmark::State &state, const Totals &totals)
 {
+    const auto &latencies_us = totals.latencies_us;
+    const std::size_t sent = totals.sent;
+    const std::size_t received = totals.received;
+    state.counters["sent_hz"] = totals.runs > 0 ? totals.rate_sum / totals.runs : 0.0;
     state.counters["p50_us"] = net_bench::percentile(latencies_us, 0.50);
     state.counters["p99_us"] = net_bench::percentile(latencies_us, 0.99);
     state.counters["frames_sent"] = static_cast<double>(sent);
@@ -39,17 +63,11 @@ void report(benchmark::State &state, const std::vector<double> &latencies_us, st
 void BM_FrameLatencyOurs(benchmark::State &state, Rate rate)
 {
     net_bench::ProxyRig rig(kRobots, rate.hz);
-    std::vector<double> latencies;
-    std::size_t sent = 0;
-    std::size_t received = 0;
+    Totals totals;
     for (auto _ : state) {
-        const RunCounts counts = rig.run(rate.frames);
-        sent += counts.sent;
-        received += counts.received;
-        const auto run = rig.log().latenciesUs();
-        latencies.insert(latencies.end(), run.begin(), run.end());
+        totals.add(rig.run(rate.frames), rig);
     }
-    report(state, latencies, sent, received);
+    report(state, totals);
 }
 
 // The same bytes as the simulator's frame of the cache's state topics for four robots.
@@ -66,18 +84,12 @@ void BM_FrameLatencyRawTcp(benchmark::State &state, Rate rate)
 {
     const std::string &frame = stateFrame();
     net_bench::RawTcpPair pair;
-    std::vector<double> latencies;
-    std::size_t sent = 0;
-    std::size_t received = 0;
+    Totals totals;
     for (auto _ : state) {
-        const RunCounts counts = pair.run(frame, rate.hz, rate.frames);
-        sent += counts.sent;
-        received += counts.received;
-        const auto run = pair.log().latenciesUs();
-        latencies.insert(latencies.end(), run.begin(), run.end());
+        totals.add(pair.run(frame, rate.hz, rate.frames), pair);
     }
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
-    report(state, latencies, sent, received);
+    report(state, totals);
 }
 
 BENCHMARK_CAPTURE(BM_FrameLatencyOurs, 50Hz, k50Hz)->Name("frame_latency/ours/50Hz")->UseRealTime();

@@ -8,6 +8,7 @@
 #include <asio.hpp>
 
 #include "korvu_sdk/input_parser.h"
+#include "korvu_sdk/rpc_client.h"
 #include "korvu_sdk/rtde_client.h"
 #include "korvu_wire/codec.h"
 #include "korvu_wire/protocol.h"
@@ -170,6 +171,16 @@ std::vector<double> FrameLog::latenciesUs() const
     return latencies;
 }
 
+double FrameLog::sendRateHz() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (sends.size() < 2) {
+        return 0.0;
+    }
+    return static_cast<double>(sends.size() - 1) /
+           std::chrono::duration<double>(sends.back() - sends.front()).count();
+}
+
 ProxyRig::ProxyRig(int robots, double rate) : rate_hz(rate)
 {
     temla::korvu_sim::SimulatorOptions options;
@@ -187,6 +198,7 @@ ProxyRig::ProxyRig(int robots, double rate) : rate_hz(rate)
     sim = std::make_unique<temla::korvu_sim::Simulator>(options);
     sim->start();
     proxy = std::make_unique<temla::korvu_sdk::RobotProxy>();
+    proxy->getRpcClient()->setRequestTimeout(kRequestTimeoutMs);
     if (proxy->connect(QString::fromStdString(sim->host()), sim->basePort()) != 0 ||
         proxy->login("admin", "admin") != 0) {
         throw std::runtime_error("cannot log in to the simulator");

@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 inline constexpr int kRobots = 4;
 // The channel the measured frames travel on, clear of the ones the proxy opens at login.
 inline constexpr int kMeasuredChannel = 8;
+// The proxy's RPC request bound: generous, so that the benchmarks also run under a profiler; a
+// loopback answer takes far less.
+inline constexpr int kRequestTimeoutMs = 5000;
 
 // The sample at share (0..1) of the sorted samples; 0 for none.
 double percentile(std::vector<double> samples, double share);
@@ -41,6 +44,8 @@ public:
     std::size_t receivedCount() const;
     // Microseconds from each send to its receipt.
     std::vector<double> latenciesUs() const;
+    // Frames sent per second from the first send to the last.
+    double sendRateHz() const;
 
 private:
     mutable std::mutex mutex;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 
+#include "korvu_sdk/rpc_client.h"
 #include "korvu_sim/simulator.h"
 #include "net_rig.h"
 #include "robot_proxy/realtime_robot_state.h"
@@ -21,6 +22,7 @@ namespace
 {
 
 using net_bench::Clock;
+using net_bench::kRequestTimeoutMs;
 using temla::common_interface::RobotMsg;
 using temla::korvu_sdk::RobotProxy;
 
@@ -76,6 +78,7 @@ void BM_ConnectLoginFirstFrame(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto proxy = std::make_unique<RobotProxy>();
+        proxy->getRpcClient()->setRequestTimeout(kRequestTimeoutMs);
         FirstFrame first;
         proxy->getRealTimeState()->startTrackRecord(
             [&first](const std::vector<double> &, const std::vector<double> &) { first.seen(); },
@@ -119,7 +122,7 @@ BENCHMARK(BM_ConnectLoginFirstFrame)
 constexpr int kMessageCode = 5;
 constexpr int kMessageLevel = 3;
 constexpr std::size_t kBatch = 20000;
-constexpr auto kDeliveryTimeout = std::chrono::seconds(10);
+constexpr auto kDeliveryTimeout = std::chrono::seconds(60);
 
 std::vector<RobotMsg> messageBatch()
 {
@@ -162,6 +165,7 @@ void BM_RobotMessagesEndToEnd(benchmark::State &state)
 {
     const auto sim = startedSimulator(1);
     RobotProxy proxy;
+    proxy.getRpcClient()->setRequestTimeout(kRequestTimeoutMs);
     MessageCount received;
     QObject::connect(
         &proxy, qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved), &proxy,

@@ -356,19 +356,31 @@ std::map<std::string, int> outputMaps(const ControllerState &state)
     return maps;
 }
 
-std::optional<Value> topicValue(const ControllerState &state, const std::string &name)
+TopicReader topicReader(const ControllerState &state, const std::string &name)
 {
     auto global = globalTopics().find(name);
-    if (global != globalTopics().end())
-        return global->second.second(state);
+    if (global != globalTopics().end()) {
+        const GlobalTopic *read = &global->second.second;
+        return [read](const ControllerState &s) -> std::optional<Value> { return (*read)(s); };
+    }
     auto robot_topic = splitRobotTopic(state, name);
-    if (!robot_topic)
-        return std::nullopt;
-    const RobotRuntime &robot = state.robots[robot_topic->first];
-    auto topic = robotTopics().find(robot_topic->second);
-    if (topic == robotTopics().end() || (topic->first == "enc_tick_count" && !robot.model.has_enc_tick_count))
-        return std::nullopt;
-    return topic->second.value(robot, state);
+    auto topic = robot_topic ? robotTopics().find(robot_topic->second) : robotTopics().end();
+    if (topic == robotTopics().end()) {
+        return [](const ControllerState &) -> std::optional<Value> { return std::nullopt; };
+    }
+    const size_t index = robot_topic->first;
+    const RobotTopicSpec *spec = &topic->second;
+    const bool needs_enc_ticks = topic->first == "enc_tick_count";
+    return [index, spec, needs_enc_ticks](const ControllerState &s) -> std::optional<Value> {
+        if (index >= s.robots.size()) {
+            return std::nullopt;
+        }
+        const RobotRuntime &robot = s.robots[index];
+        if (needs_enc_ticks && !robot.model.has_enc_tick_count) {
+            return std::nullopt;
+        }
+        return spec->value(robot, s);
+    };
 }
 
 }  // namespace temla::korvu_sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,9 +87,12 @@ ControllerState makeControllerState(std::vector<RobotModel> robots);
 // Output names offered on the realtime server with their InputParser::Type codes.
 std::map<std::string, int> outputMaps(const ControllerState &state);
 
-// The current value of an offered output (not "R1_message"); nullopt when it is not offered.
-std::optional<korvu_sdk::InputParser::Value> topicValue(const ControllerState &state,
-                                                        const std::string &name);
+// Reads the current value of one offered output; nullopt when it is no longer offered.
+using TopicReader = std::function<std::optional<korvu_sdk::InputParser::Value>(const ControllerState &)>;
+
+// The reader of an output (not "R1_message"), its name resolved once for every frame of a channel;
+// one that reads nullopt when the name is not offered.
+TopicReader topicReader(const ControllerState &state, const std::string &name);
 
 inline constexpr const char *kMessageTopic = korvu_sdk::kRobotMessageTopic;
 inline constexpr int kEipType0Size = 310;

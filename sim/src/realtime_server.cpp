@@ -88,6 +88,13 @@ Json RealtimeServer::setTopic(const std::shared_ptr<Session> &session, const Jso
     Channel &channel = session->channels[id];
     channel.id = id;
     channel.topics = names;
+    channel.readers = sim_.locked([&] {
+        std::vector<TopicReader> readers;
+        for (const auto &name : names) {
+            readers.push_back(name == kMessageTopic ? TopicReader() : topicReader(sim_.state, name));
+        }
+        return readers;
+    });
     channel.carries_messages = std::find(names.begin(), names.end(), kMessageTopic) != names.end();
     channel.messages_only = channel.carries_messages && std::all_of(names.begin(), names.end(), [](auto &n) {
                                 return n == kMessageTopic;
@@ -137,12 +144,13 @@ bool RealtimeServer::sendFrame(Session &session, Channel &channel)
     advanceModel();
     if (channel.messages_only && channel.pending.empty())
         return false;
-    if (sim_.options.frame_started)
+    if (sim_.options.frame_started) {
         sim_.options.frame_started(channel.id, channel.topics);
+    }
     Json values = sim_.locked([&] {
         Json encoded = Json::array();
-        for (const auto &name : channel.topics) {
-            if (name == kMessageTopic) {
+        for (const auto &read : channel.readers) {
+            if (!read) {
                 auto end = std::find_if(channel.pending.begin(), channel.pending.end(), program::endsBatch);
                 if (end != channel.pending.end())
                     ++end;
@@ -150,7 +158,7 @@ bool RealtimeServer::sendFrame(Session &session, Channel &channel)
                 channel.pending.erase(channel.pending.begin(), end);
                 encoded.push_back(korvu_wire::encodeValue(korvu_sdk::InputParser::Value(std::move(batch))));
             } else {
-                auto value = topicValue(sim_.state, name);
+                auto value = read(sim_.state);
                 encoded.push_back(value ? korvu_wire::encodeValue(*value) : Json());
             }
         }

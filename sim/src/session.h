@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_state.h"
 #include "korvu_sdk/types.h"
 #include "korvu_sim/scenario.h"
 #include "korvu_wire/framed_connection.h"
@@ -31,6 +32,8 @@ const char *serverName(ServerKind kind);
 struct Channel {
     int id = 0;
     std::vector<std::string> topics;
+    // One per topic, resolved when the channel opens; empty for "R1_message".
+    std::vector<TopicReader> readers;
     bool carries_messages = false;
     bool messages_only = false;
     std::deque<common_interface::RobotMsg> pending;
