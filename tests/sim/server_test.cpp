@@ -316,11 +316,51 @@ TEST_F(SimulatorTest, JointsMoveOnlyWhileRunning)
     EXPECT_EQ(d[1], Json(std::vector<double>(6, 0.0)));
 }
 
+// The kinematics are computed once per state of the arm; a standing arm's tool or payload change
+// still shows in the next frame.
+TEST_F(SimulatorTest, StandingArmStreamsAChangedToolAndPayload)
+{
+    RawClient client = realtime();
+    ASSERT_TRUE(client.login());
+    client.call(
+        "setTopic",
+        Json::array({false, {"R1_actual_TCP_pose", "R1_actual_tool_pose", "R1_actual_TCP_force"}, 50.0, 0}));
+    auto next_values = [&] {
+        sim->step();
+        auto frame = client.receive();
+        return frame ? (*frame)["params"]["values"] : Json();
+    };
+    const Json before = next_values();
+    ASSERT_EQ(sim->command("RobotConfig.setTcpOffset", R"(["robot1", [0.0, 0.0, 0.2, 0.0, 0.0, 0.0]])"), 0);
+    ASSERT_EQ(sim->command("RobotConfig.setPayload", R"(["robot1", 3.0, [0.0, 0.0, 0.05]])"), 0);
+    const Json after = next_values();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after[0], before[0]);  // the TCP moved with the tool
+    EXPECT_EQ(after[1], before[1]);  // the flange did not
+    EXPECT_DOUBLE_EQ(after[2][2].get<double>(), -3.0 * 9.81);
+}
+
+// A channel's first frame goes out at once, not a period after it was opened.
+TEST(SimulatorStreaming, FirstFrameDoesNotWaitForThePeriod)
+{
+    Simulator sim;
+    sim.start();
+    RawClient client(sim.realtimePort(), Encoding::MsgPack);
+    ASSERT_TRUE(client.login());
+    // A period of a thousand seconds: only the first frame can arrive while the client waits.
+    Json answer = client.call("setTopic", Json::array({false, {"R1_actual_q"}, 0.001, 0}));
+    ASSERT_TRUE(answer.contains("result"));
+    auto frame = client.receive();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ((*frame)["method"], korvu_wire::kFrameNotification);
+}
+
 TEST_F(SimulatorTest, ScriptsAreRecordedAndCallbacksPushed)
 {
     RawClient client = script();
     ASSERT_TRUE(client.login());
-    EXPECT_EQ(client.call("sendString", Json::array({"-- no statement: runs without a report"}))["result"], 0);
+    EXPECT_EQ(client.call("sendString", Json::array({"-- no statement: runs without a report"}))["result"],
+              0);
     EXPECT_EQ(client.call("sendString", Json::array({""}))["error"]["code"], korvu_wire::kErrScriptRejected);
     EXPECT_EQ(sim->receivedScripts(), std::vector<std::string>{"-- no statement: runs without a report"});
     sim->sendScriptError("\"line 3\\n\"");
