@@ -126,9 +126,9 @@ struct RobotTopicSpec {
     RobotTopic value;
 };
 
-const MotionSample &motionOf(const RobotRuntime &robot)
+const MotionSample &motionOf(const RobotRuntime &robot, const ControllerState &state)
 {
-    return sampleMotion(robot);
+    return sampleMotion(robot, state.sample_round);
 }
 
 const std::map<std::string, RobotTopicSpec> &robotTopics()
@@ -144,24 +144,26 @@ const std::map<std::string, RobotTopicSpec> &robotTopics()
               const PayloadModel &p = r.model.payload;
               return Value(common_interface::Payload{p.mass, p.cog, p.offset, p.inertia});
           }}},
-        {"actual_q", {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).q); }}},
-        {"actual_qd", {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).qd); }}},
-        {"actual_current", {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).current); }}},
+        {"actual_q", {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).q); }}},
+        {"actual_qd", {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).qd); }}},
+        {"actual_current",
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).current); }}},
         {"robot_mode", {Type::RobotModeType, [](auto &r, auto &) { return Value(r.model.robot_mode); }}},
         {"safety_mode", {Type::SafetyModeType, [](auto &r, auto &) { return Value(r.model.safety_mode); }}},
         {"actual_TCP_pose",
-         {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).tcp_pose); }}},
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).tcp_pose); }}},
         {"actual_TCP_speed",
-         {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).tcp_speed); }}},
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).tcp_speed); }}},
         {"actual_tool_pose",
-         {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).tool_pose); }}},
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).tool_pose); }}},
         {"handle_status",
          {Type::Int32, [](auto &r, auto &) { return Value(int32_t{r.model.handle_io_status}); }}},
         {"actual_TCP_force",
-         {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).tcp_force); }}},
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).tcp_force); }}},
         {"actual_TCP_force_sensor",
-         {Type::VectorDouble, [](auto &r, auto &) { return Value(motionOf(r).tcp_force); }}},
-        {"enc_tick_count", {Type::VectorInt, [](auto &r, auto &) { return Value(motionOf(r).enc_ticks); }}},
+         {Type::VectorDouble, [](auto &r, auto &s) { return Value(motionOf(r, s).tcp_force); }}},
+        {"enc_tick_count",
+         {Type::VectorInt, [](auto &r, auto &s) { return Value(motionOf(r, s).enc_ticks); }}},
         {"actual_joint_voltage",
          {Type::VectorDouble,
           [](auto &r, auto &) {
@@ -185,11 +187,11 @@ const std::map<std::string, RobotTopicSpec> &robotTopics()
          {Type::Double, [](auto &r, auto &) { return Value(powered(r.model.robot_mode) ? 48.0 : 0.0); }}},
         {"actual_robot_current",
          {Type::Double,
-          [](auto &r, auto &) {
+          [](auto &r, auto &s) {
               if (!powered(r.model.robot_mode))
                   return Value(0.0);
               double sum = 0.0;
-              for (double c : motionOf(r).current)
+              for (double c : motionOf(r, s).current)
                   sum += c;
               return Value(0.3 + 0.25 * sum);
           }}},

@@ -36,8 +36,9 @@ struct MotionSample {
     std::vector<int> enc_ticks;
 };
 
-// A motion sample with the inputs it was computed from.
+// A motion sample with the inputs it was computed from and the sampling round it was last checked in.
 struct MotionMemo {
+    std::uint64_t round = 0;
     std::vector<double> qd;  // as streamed
     std::vector<double> tcp_offset;
     KinematicsParams kinematics;
@@ -73,6 +74,9 @@ struct ControllerState {
     std::vector<std::vector<std::uint8_t>> pn_slots;
     std::vector<std::vector<std::uint8_t>> eip_tables;
     double clock = 0.0;  // seconds of simulated time
+    // Moved on before each frame's values are read: the state does not change within a round, so
+    // a robot's motion sample is checked once per round, however many outputs read it.
+    std::uint64_t sample_round = 0;
     // Robot messages the model raised, for the realtime server to send.
     std::vector<common_interface::RobotMsg> outbox;
 

@@ -64,14 +64,22 @@ bool memoHolds(const MotionMemo &memo, const RobotRuntime &robot, const std::vec
 
 }  // namespace
 
-const MotionSample &sampleMotion(const RobotRuntime &robot)
+const MotionSample &sampleMotion(const RobotRuntime &robot, std::uint64_t round)
 {
-    std::vector<double> qd = streamedSpeeds(robot);
     auto &memo = robot.motion_memo;
+    if (memo && memo->round == round) {
+        return memo->sample;
+    }
+    std::vector<double> qd = streamedSpeeds(robot);
     if (!memo || !memoHolds(*memo, robot, qd)) {
-        memo = MotionMemo{qd, robot.model.tcp_offset, robot.model.real_kinematics, robot.model.payload.mass,
+        memo = MotionMemo{round,
+                          qd,
+                          robot.model.tcp_offset,
+                          robot.model.real_kinematics,
+                          robot.model.payload.mass,
                           computeSample(robot, qd)};
     }
+    memo->round = round;
     return memo->sample;
 }
 

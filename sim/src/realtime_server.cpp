@@ -148,7 +148,9 @@ bool RealtimeServer::sendFrame(Session &session, Channel &channel)
         sim_.options.frame_started(channel.id, channel.topics);
     }
     Json values = sim_.locked([&] {
+        ++sim_.state.sample_round;
         Json encoded = Json::array();
+        encoded.get_ref<Json::array_t &>().reserve(channel.readers.size());
         for (const auto &read : channel.readers) {
             if (!read) {
                 auto end = std::find_if(channel.pending.begin(), channel.pending.end(), program::endsBatch);
