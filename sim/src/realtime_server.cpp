@@ -1,6 +1,7 @@
 #include "realtime_server.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "korvu_wire/protocol.h"
@@ -156,7 +157,8 @@ bool RealtimeServer::sendFrame(Session &session, Channel &channel)
                 auto end = std::find_if(channel.pending.begin(), channel.pending.end(), program::endsBatch);
                 if (end != channel.pending.end())
                     ++end;
-                std::vector<RobotMsg> batch(channel.pending.begin(), end);
+                std::vector<RobotMsg> batch(std::make_move_iterator(channel.pending.begin()),
+                                            std::make_move_iterator(end));
                 channel.pending.erase(channel.pending.begin(), end);
                 encoded.push_back(korvu_wire::encodeValue(korvu_sdk::InputParser::Value(std::move(batch))));
             } else {

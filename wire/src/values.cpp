@@ -194,11 +194,16 @@ Json toJson(const Payload &payload)
 
 Json toJson(const RobotMsg &message)
 {
-    return Json{{"timestamp", message.timestamp},
-                {"level", message.level},
-                {"code", message.code},
-                {"source", message.source},
-                {"args", message.args}};
+    // Built member by member: a message batch holds thousands, and the initializer-list form
+    // copies every member through temporaries.
+    Json object = Json::object();
+    auto &members = object.get_ref<Json::object_t &>();
+    members.emplace("timestamp", message.timestamp);
+    members.emplace("level", message.level);
+    members.emplace("code", message.code);
+    members.emplace("source", message.source);
+    members.emplace("args", message.args);
+    return object;
 }
 
 Json toJson(const GripperStatus &status)
@@ -242,6 +247,7 @@ template <typename T>
 Json listJson(const std::vector<T> &values)
 {
     Json result = Json::array();
+    result.get_ref<Json::array_t &>().reserve(values.size());
     for (const auto &value : values) {
         result.push_back(toJson(value));
     }
