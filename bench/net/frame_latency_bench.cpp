@@ -3,6 +3,7 @@
 // frame (before it samples the values) to the moment the cache has taken it; for raw TCP from the
 // write to the end of the read. Percentiles are counters; the time of an iteration is its run of
 // frames.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -60,14 +61,27 @@ void report(benchmark::State &state, const Totals &totals)
     state.counters["lost"] = static_cast<double>(sent - std::min(sent, received));
 }
 
+// A rig that cannot be set up skips the benchmark instead of ending the program.
+template <typename Measure>
+void guarded(benchmark::State &state, Measure &&measure)
+{
+    try {
+        measure();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void BM_FrameLatencyOurs(benchmark::State &state, Rate rate)
 {
-    net_bench::ProxyRig rig(kRobots, rate.hz);
-    Totals totals;
-    for (auto _ : state) {
-        totals.add(rig.run(rate.frames), rig);
-    }
-    report(state, totals);
+    guarded(state, [&] {
+        net_bench::ProxyRig rig(kRobots, rate.hz);
+        Totals totals;
+        for (auto _ : state) {
+            totals.add(rig.run(rate.frames), rig);
+        }
+        report(state, totals);
+    });
 }
 
 // The same bytes as the simulator's frame of the cache's state topics for four robots.
@@ -82,14 +96,16 @@ const std::string &stateFrame()
 
 void BM_FrameLatencyRawTcp(benchmark::State &state, Rate rate)
 {
-    const std::string &frame = stateFrame();
-    net_bench::RawTcpPair pair;
-    Totals totals;
-    for (auto _ : state) {
-        totals.add(pair.run(frame, rate.hz, rate.frames), pair);
-    }
-    state.counters["frame_bytes"] = static_cast<double>(frame.size());
-    report(state, totals);
+    guarded(state, [&] {
+        const std::string &frame = stateFrame();
+        net_bench::RawTcpPair pair;
+        Totals totals;
+        for (auto _ : state) {
+            totals.add(pair.run(frame, rate.hz, rate.frames), pair);
+        }
+        state.counters["frame_bytes"] = static_cast<double>(frame.size());
+        report(state, totals);
+    });
 }
 
 BENCHMARK_CAPTURE(BM_FrameLatencyOurs, 50Hz, k50Hz)->Name("frame_latency/ours/50Hz")->UseRealTime();

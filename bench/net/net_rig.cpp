@@ -206,12 +206,7 @@ ProxyRig::ProxyRig(int robots, double rate) : rate_hz(rate)
     openMeasuredChannel();
 }
 
-ProxyRig::~ProxyRig()
-{
-    proxy->disconnectFromServer();
-    proxy.reset();
-    sim->stop();
-}
+ProxyRig::~ProxyRig() = default;
 
 void ProxyRig::openMeasuredChannel()
 {
@@ -260,23 +255,32 @@ std::string ProxyRig::frameBytes()
         std::lock_guard<std::mutex> lock(topics_mutex);
         topics = state_topics;
     }
-    std::mutex mutex;
-    std::condition_variable captured;
-    std::string bytes;
-    rtde->subscribe(channel, [&](InputParser &parser) {
+    // Shared with the subscriber, which may still be running when this returns.
+    struct Capture {
+        std::mutex mutex;
+        std::condition_variable captured;
+        std::string bytes;
+    };
+    const auto capture = std::make_shared<Capture>();
+    rtde->subscribe(channel, [capture, topics, types, channel = channel](InputParser &parser) {
         std::vector<InputParser::Value> values;
         for (const auto &topic : topics) {
             values.push_back(popValue(parser, static_cast<Type>(types.at(topic))));
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        if (bytes.empty()) {
-            bytes = encodeFrame(channel, values);
-            captured.notify_all();
+        std::lock_guard<std::mutex> lock(capture->mutex);
+        if (capture->bytes.empty()) {
+            capture->bytes = encodeFrame(channel, values);
+            capture->captured.notify_all();
         }
     });
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!captured.wait_for(lock, runBound(rate_hz, 1), [&] { return !bytes.empty(); })) {
-        throw std::runtime_error("no frame to copy");
+    std::string bytes;
+    {
+        std::unique_lock<std::mutex> lock(capture->mutex);
+        if (!capture->captured.wait_for(lock, runBound(rate_hz, 1),
+                                        [&] { return !capture->bytes.empty(); })) {
+            throw std::runtime_error("no frame to copy");
+        }
+        bytes = capture->bytes;
     }
     rtde->subscribe(channel, [](InputParser &) {});
     return bytes;

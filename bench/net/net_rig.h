@@ -84,6 +84,7 @@ private:
     std::mutex topics_mutex;
     std::condition_variable topics_seen;
     std::vector<std::string> state_topics;
+    // The proxy goes before the simulator, and both before the log their frames reach.
     std::unique_ptr<temla::korvu_sim::Simulator> sim;
     std::unique_ptr<temla::korvu_sdk::RobotProxy> proxy;
     int channel = -1;

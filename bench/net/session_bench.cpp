@@ -164,9 +164,10 @@ private:
 void BM_RobotMessagesEndToEnd(benchmark::State &state)
 {
     const auto sim = startedSimulator(1);
+    // Declared first, so that it outlives the proxy whose dispatch counts into it.
+    MessageCount received;
     RobotProxy proxy;
     proxy.getRpcClient()->setRequestTimeout(kRequestTimeoutMs);
-    MessageCount received;
     QObject::connect(
         &proxy, qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved), &proxy,
         [&received](int, QString, int, RobotMsg) { received.seen(); }, Qt::DirectConnection);
