@@ -105,6 +105,14 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
                 settle(asio::error::timed_out);
             }
         });
+        // A numeric address needs no resolver, whose asynchronous form starts a thread of its own.
+        asio::error_code not_numeric;
+        const auto address = asio::ip::make_address(ip, not_numeric);
+        if (!not_numeric) {
+            socket->async_connect({address, static_cast<unsigned short>(port)},
+                                  [settle](asio::error_code connect_ec) { settle(connect_ec); });
+            return;
+        }
         resolver->async_resolve(
             ip, port_text, asio::ip::tcp::resolver::numeric_service,
             [socket, settle](asio::error_code ec, asio::ip::tcp::resolver::results_type results) {
