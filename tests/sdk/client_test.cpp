@@ -80,6 +80,19 @@ TEST(Clients, WithoutConnectionNothingThrowsExceptTheApi)
     EXPECT_EQ(script.disconnect(), 0);
 }
 
+// A numeric address is connected to directly, a host name through the resolver: both reach the server.
+TEST(Clients, ConnectByNumericAddressAndByHostName)
+{
+    FakeServer server(wire::Encoding::Json);
+    for (const char *host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        RpcClient rpc;
+        ASSERT_EQ(rpc.connect(host, server.port()), 0);
+        ASSERT_EQ(rpc.login("u", "p"), 0);
+        EXPECT_EQ(rpc.disconnect(), 0);
+    }
+}
+
 class RpcAgainstFake : public ::testing::Test
 {
 protected:
