@@ -371,9 +371,9 @@ TopicReader topicReader(const ControllerState &state, const std::string &name)
         return [](const ControllerState &) -> std::optional<Value> { return std::nullopt; };
     }
     const size_t index = robot_topic->first;
-    const RobotTopicSpec *spec = &topic->second;
+    const RobotTopicSpec *entry = &topic->second;
     const bool needs_enc_ticks = topic->first == "enc_tick_count";
-    return [index, spec, needs_enc_ticks](const ControllerState &s) -> std::optional<Value> {
+    return [index, entry, needs_enc_ticks](const ControllerState &s) -> std::optional<Value> {
         if (index >= s.robots.size()) {
             return std::nullopt;
         }
@@ -381,7 +381,7 @@ TopicReader topicReader(const ControllerState &state, const std::string &name)
         if (needs_enc_ticks && !robot.model.has_enc_tick_count) {
             return std::nullopt;
         }
-        return spec->value(robot, s);
+        return entry->value(robot, s);
     };
 }
 
