@@ -52,6 +52,46 @@ bool isPowered(RobotModeType mode)
     }
 }
 
+// Whether the handle's identity and modes are read again with the powered parts.
+enum class HandleValues { Read, Keep };
+
+// What a powered robot adds to what the login refresh reads: its joints' and tool's identities,
+// versions and limits, the pedestal, gravity and the joints' model types (in the order the
+// controller has always been asked).
+void readPoweredParts(RobotInfo &info, const common_interface::RobotStatePtr &state,
+                      const common_interface::RobotConfigPtr &config, HandleValues handle)
+{
+    info.joint_unique_ids = state->getJointUniqueIds();
+    info.tool_unique_id = state->getToolUniqueId();
+    info.joint_firmware_versions = state->getJointFirmwareVersions();
+    info.joint_hardware_versions = state->getJointHardwareVersions();
+    info.joint_max_positions = config->getJointMaxPositions();
+    info.joint_min_positions = config->getJointMinPositions();
+    info.joint_max_speeds = config->getJointMaxSpeeds();
+    info.joint_max_accelerations = config->getJointMaxAccelerations();
+    info.tool_firmware_version = state->getToolFirmwareVersion();
+    info.tool_hardware_version = state->getToolHardwareVersion();
+    info.pedestal_unique_id = state->getPedestalUniqueId();
+    info.pedestal_firmware_version = state->getPedestalFirmwareVersion();
+    info.pedestal_hardware_version = state->getPedestalHardwareVersion();
+    if (handle == HandleValues::Read) {
+        info.handle_unique_id = state->getHandleUniqueId();
+        info.handle_state = state->getHandleState();
+        info.handle_mode = state->getHandleMode();
+    }
+    info.gravity = config->getGravity();
+
+    // Controllers with the legacy hardware interface do not report their joints' model types.
+    if (!info.hardware_interface_version.empty() && info.hardware_interface_version != "LEGACY") {
+        const std::string text = config->getHardwareCustomParameters("joints_model_type_str");
+        if (text.empty()) {
+            info.joints_model_type.clear();
+        } else {
+            info.joints_model_type = split(text, ",");
+        }
+    }
+}
+
 }  // namespace
 
 int RealtimeRobotState::updateRobotInformationOnLogin()
@@ -82,14 +122,29 @@ int RealtimeRobotState::loginRefresh(std::string &reason)
     }
     const int count = std::min(static_cast<int>(robot_names.size()), static_cast<int>(kRobotSlots));
     for (int index = 0; index < count; ++index) {
+        bool complete = false;
         try {
             refreshOnLogin(robot_infos[index], robot_names[index]);
+            complete = true;
         } catch (const KorvuException &e) {
             RP_LOG_DEBUG() << e.what();
         } catch (...) {
         }
-        if (isPowered(robot_infos[index].robot_mode)) {
+        if (!isPowered(robot_infos[index].robot_mode)) {
+            continue;
+        }
+        if (!complete) {
             updateRobotInformationOnPoweron(index);
+            continue;
+        }
+        // The kinematics and the handle were read a moment ago: only what power adds, in fewer requests.
+        try {
+            const auto robot = require(rpc_client->getRobotInterface(robot_names[index]), "robot");
+            readPoweredParts(robot_infos[index], require(robot->getRobotState(), "robot state"),
+                             require(robot->getRobotConfig(), "robot config"), HandleValues::Keep);
+        } catch (const KorvuException &e) {
+            RP_LOG_DEBUG() << e.what();
+        } catch (...) {
         }
     }
     return 0;
@@ -171,33 +226,7 @@ void RealtimeRobotState::refreshOnPoweron(RobotInfo &info, const std::string &na
     info.dof = config->getDof();
     info.theory_dh_param = config->getKinematicsParam(false);
     info.real_dh_param = config->getKinematicsParam(true);
-    info.joint_unique_ids = state->getJointUniqueIds();
-    info.tool_unique_id = state->getToolUniqueId();
-    info.joint_firmware_versions = state->getJointFirmwareVersions();
-    info.joint_hardware_versions = state->getJointHardwareVersions();
-    info.joint_max_positions = config->getJointMaxPositions();
-    info.joint_min_positions = config->getJointMinPositions();
-    info.joint_max_speeds = config->getJointMaxSpeeds();
-    info.joint_max_accelerations = config->getJointMaxAccelerations();
-    info.tool_firmware_version = state->getToolFirmwareVersion();
-    info.tool_hardware_version = state->getToolHardwareVersion();
-    info.pedestal_unique_id = state->getPedestalUniqueId();
-    info.pedestal_firmware_version = state->getPedestalFirmwareVersion();
-    info.pedestal_hardware_version = state->getPedestalHardwareVersion();
-    info.handle_unique_id = state->getHandleUniqueId();
-    info.handle_state = state->getHandleState();
-    info.handle_mode = state->getHandleMode();
-    info.gravity = config->getGravity();
-
-    // Controllers with the legacy hardware interface do not report their joints' model types.
-    if (!info.hardware_interface_version.empty() && info.hardware_interface_version != "LEGACY") {
-        const std::string text = config->getHardwareCustomParameters("joints_model_type_str");
-        if (text.empty()) {
-            info.joints_model_type.clear();
-        } else {
-            info.joints_model_type = split(text, ",");
-        }
-    }
+    readPoweredParts(info, state, config, HandleValues::Read);
 }
 
 template <typename FetchHandle, typename Store>

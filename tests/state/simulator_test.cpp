@@ -85,7 +85,14 @@ TEST_F(CacheOnSimulator, LoginRefreshCopiesTheControllersModel)
     });
     sim->setRuntimeState(RuntimeState::Paused);
     SignalRecorder emitted(*cache);
+    sim->resetCallCounts();
     EXPECT_EQ(cache->updateRobotInformationOnLogin(), 0);
+    // A powered robot's refresh does not ask again for what the login part has just read.
+    const std::vector<std::pair<std::string, int>> asked{
+        {"RobotConfig.getDof", 4}, {"RobotConfig.getKinematicsParam", 8}, {"RobotState.getHandleState", 4}};
+    for (const auto &[method, count] : asked) {
+        EXPECT_EQ(sim->callCount(method), count) << method;
+    }
 
     EXPECT_EQ(cache->getRobotNames(), sim->robotNames());
     EXPECT_EQ(cache->getRuntimeState(), RuntimeState::Paused);
