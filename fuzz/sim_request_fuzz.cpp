@@ -33,32 +33,30 @@ constexpr int kInputsPerConnection = 256;
 class Link
 {
 public:
-    Link(asio::io_context &io, int port, wire::Encoding encoding) : io_(io), port_(port), encoding_(encoding)
-    {
-    }
+    Link(asio::io_context &io, int port, wire::Encoding encoding) : io(io), port(port), encoding(encoding) {}
 
     // Sends the payload, then waits for the answer to a login behind it. False when the
     // connection broke (it is reopened on the next call).
     void exchange(const std::string &payload)
     {
-        if (!socket_ || ++uses_ > kInputsPerConnection) {
+        if (!socket || ++uses > kInputsPerConnection) {
             reopen();
         }
         asio::error_code ec;
-        asio::write(*socket_, asio::buffer(wire::encodeFrameHeader(payload.size()) + payload), ec);
+        asio::write(*socket, asio::buffer(wire::encodeFrameHeader(payload.size()) + payload), ec);
         if (ec || !loginAnswered()) {
-            socket_.reset();
+            socket.reset();
         }
     }
 
 private:
     void reopen()
     {
-        uses_ = 0;
-        socket_ = std::make_unique<asio::ip::tcp::socket>(io_);
-        socket_->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)});
+        uses = 0;
+        socket = std::make_unique<asio::ip::tcp::socket>(io);
+        socket->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
         timeval limit{10, 0};  // a server that stops answering fails the run instead of hanging it
-        setsockopt(socket_->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         if (!loginAnswered()) {
             std::abort();
         }
@@ -66,23 +64,23 @@ private:
 
     bool loginAnswered()
     {
-        const int64_t id = --marker_id_;  // negative: no fuzz payload is likely to use it
+        const int64_t id = --marker_id;  // negative: no fuzz payload is likely to use it
         const auto login = wire::serialize(
-            wire::makeRequest(id, wire::kLogin, wire::Json::array({"admin", "admin"})), encoding_);
+            wire::makeRequest(id, wire::kLogin, wire::Json::array({"admin", "admin"})), encoding);
         asio::error_code ec;
-        asio::write(*socket_, asio::buffer(wire::encodeFrameHeader(login.size()) + login), ec);
+        asio::write(*socket, asio::buffer(wire::encodeFrameHeader(login.size()) + login), ec);
         while (!ec) {
             std::array<unsigned char, wire::kFrameHeaderSize> header{};
-            asio::read(*socket_, asio::buffer(header), ec);
+            asio::read(*socket, asio::buffer(header), ec);
             if (ec) {
                 break;
             }
             std::string body((std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
                                  (std::size_t{header[2]} << 8) | header[3],
                              '\0');
-            asio::read(*socket_, asio::buffer(body), ec);
+            asio::read(*socket, asio::buffer(body), ec);
             wire::Json message;
-            if (!ec && wire::deserialize(body, encoding_, message) && message.is_object() &&
+            if (!ec && wire::deserialize(body, encoding, message) && message.is_object() &&
                 message.value("id", wire::Json()) == id) {
                 return true;
             }
@@ -93,12 +91,12 @@ private:
         return false;
     }
 
-    asio::io_context &io_;
-    const int port_;
-    const wire::Encoding encoding_;
-    std::unique_ptr<asio::ip::tcp::socket> socket_;
-    int uses_ = 0;
-    int64_t marker_id_ = 0;
+    asio::io_context &io;
+    const int port;
+    const wire::Encoding encoding;
+    std::unique_ptr<asio::ip::tcp::socket> socket;
+    int uses = 0;
+    int64_t marker_id = 0;
 };
 
 struct Setup {

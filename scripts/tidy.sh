@@ -21,9 +21,13 @@ if [[ ! -f "$build/compile_commands.json" ]]; then
   exit 2
 fi
 
-dirs=(include src sdk wire sim tools tests bench fuzz)
-sources="^$root/(src|sdk|wire|sim|tools|tests|bench|fuzz)/.*\\.cpp\$"
+dirs=(include src sdk wire sim tools tests bench fuzz examples python)
+sources="^$root/(src|sdk|wire|sim|tools|tests|bench|fuzz|examples|python)/.*\\.cpp\$"
 collisions='clang-diagnostic-shadow*,clang-diagnostic-self-assign*,clang-diagnostic-uninitialized'
+# Every kind of shadowing, except a constructor parameter that only initialises the member of its
+# name (`robot(std::move(robot))`), the intended form; one the constructor modifies still counts.
+shadow_args=(-extra-arg=-Wshadow-all -extra-arg=-Wno-shadow-field-in-constructor
+  -extra-arg=-Wshadow-field-in-constructor-modified)
 
 # Runs clang-tidy over the project's sources with the given extra options; prints the findings only
 # without colours (run-clang-tidy forces them and echoes every command line); keeps its exit status.
@@ -60,7 +64,7 @@ snapshot >"$work/before"
 # The naming fix renames each declaration and every use it sees; clang-apply-replacements merges
 # the per-file fixes, so a header shared by many sources is edited once.
 run_tidy -fix -checks="-*,readability-identifier-naming,readability-braces-around-statements,$collisions" \
-  -extra-arg=-Wshadow-all >"$work/fix.log" || true
+  "${shadow_args[@]}" >"$work/fix.log" || true
 snapshot >"$work/after"
 mapfile -t touched < <(diff "$work/before" "$work/after" | sed -nE 's/^> [0-9a-f]+  //p')
 echo "tidy-fix: ${#touched[@]} files changed"
@@ -69,7 +73,7 @@ if ((${#touched[@]})); then
 fi
 
 run_tidy -checks="-*,readability-identifier-naming,readability-braces-around-statements,$collisions" \
-  -extra-arg=-Wshadow-all >"$work/check.log" || true
+  "${shadow_args[@]}" >"$work/check.log" || true
 comm -13 <(collision_keys "$work/fix.log") <(collision_keys "$work/check.log") >"$work/new"
 if [[ -s "$work/new" ]]; then
   echo "tidy-fix: a renamed member collides with another name; resolve these by hand:" >&2

@@ -38,8 +38,9 @@ inline Target parseTarget(const QCoreApplication &app, const char *description, 
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         std::exit(2);
     }
-    if (parser.isSet("help"))
+    if (parser.isSet("help")) {
         parser.showHelp(0);
+    }
     Target target;
     bool port_ok = false;
     bool seconds_ok = false;
@@ -66,8 +67,9 @@ bool waitFor(int milliseconds, Done done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
+    while (!done() && timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     return done();
 }
 

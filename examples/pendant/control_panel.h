@@ -32,13 +32,13 @@ Q_SIGNALS:
     void speedRequested(double fraction);
 
 private:
-    QPushButton *power_on_;
-    QPushButton *brake_release_;
-    QPushButton *power_off_;
-    QPushButton *unlock_;
-    QPushButton *manual_mode_;
-    QSlider *speed_;
-    QLabel *speed_label_;
+    QPushButton *power_on;
+    QPushButton *brake_release;
+    QPushButton *power_off;
+    QPushButton *unlock;
+    QPushButton *manual_mode;
+    QSlider *speed;
+    QLabel *speed_label;
 };
 
 }  // namespace pendant

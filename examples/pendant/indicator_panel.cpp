@@ -31,24 +31,24 @@ void setIndicator(QLabel *label, const QString &text, const QColor &colour)
 
 IndicatorPanel::IndicatorPanel(QWidget *parent)
     : QWidget(parent),
-      robot_mode_(indicator("robotModeIndicator", this)),
-      safety_mode_(indicator("safetyModeIndicator", this)),
-      operational_mode_(indicator("operationalModeIndicator", this)),
-      runtime_state_(indicator("runtimeStateIndicator", this))
+      robot_mode(indicator("robotModeIndicator", this)),
+      safety_mode(indicator("safetyModeIndicator", this)),
+      operational_mode(indicator("operationalModeIndicator", this)),
+      runtime_state(indicator("runtimeStateIndicator", this))
 {
     auto *layout = new QFormLayout(this);
-    layout->addRow(tr("Robot mode"), robot_mode_);
-    layout->addRow(tr("Safety"), safety_mode_);
-    layout->addRow(tr("Operational mode"), operational_mode_);
-    layout->addRow(tr("Program"), runtime_state_);
+    layout->addRow(tr("Robot mode"), robot_mode);
+    layout->addRow(tr("Safety"), safety_mode);
+    layout->addRow(tr("Operational mode"), operational_mode);
+    layout->addRow(tr("Program"), runtime_state);
 }
 
 void IndicatorPanel::show(const RobotView &view)
 {
-    setIndicator(robot_mode_, robotModeText(view.robot_mode), robotModeColour(view.robot_mode));
-    setIndicator(safety_mode_, safetyModeText(view.safety_mode), safetyModeColour(view.safety_mode));
-    setIndicator(operational_mode_, operationalModeText(view.operational_mode), QColor(0xe0, 0xe0, 0xe0));
-    setIndicator(runtime_state_, runtimeStateText(view.runtime_state), QColor(0xe0, 0xe0, 0xe0));
+    setIndicator(robot_mode, robotModeText(view.robot_mode), robotModeColour(view.robot_mode));
+    setIndicator(safety_mode, safetyModeText(view.safety_mode), safetyModeColour(view.safety_mode));
+    setIndicator(operational_mode, operationalModeText(view.operational_mode), QColor(0xe0, 0xe0, 0xe0));
+    setIndicator(runtime_state, runtimeStateText(view.runtime_state), QColor(0xe0, 0xe0, 0xe0));
 }
 
 }  // namespace pendant

@@ -19,10 +19,10 @@ public:
     void show(const RobotView &view);
 
 private:
-    QLabel *robot_mode_;
-    QLabel *safety_mode_;
-    QLabel *operational_mode_;
-    QLabel *runtime_state_;
+    QLabel *robot_mode;
+    QLabel *safety_mode;
+    QLabel *operational_mode;
+    QLabel *runtime_state;
 };
 
 }  // namespace pendant

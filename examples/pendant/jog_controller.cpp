@@ -25,30 +25,30 @@ std::vector<double> velocity(const JogAxis &axis)
 
 }  // namespace
 
-JogController::JogController(RobotCommands &commands, QObject *parent) : QObject(parent), commands_(commands)
+JogController::JogController(RobotCommands &commands, QObject *parent) : QObject(parent), commands(commands)
 {
-    renew_timer_.setInterval(kRenewIntervalMs);
-    renew_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&renew_timer_, &QTimer::timeout, this, &JogController::send);
+    renew_timer.setInterval(kRenewIntervalMs);
+    renew_timer.setTimerType(Qt::PreciseTimer);
+    connect(&renew_timer, &QTimer::timeout, this, &JogController::send);
 }
 
-void JogController::start(const JogAxis &axis)
+void JogController::start(const JogAxis &new_axis)
 {
-    axis_ = axis;
+    axis = new_axis;
     send();
-    if (axis_) {
-        renew_timer_.start();
+    if (axis) {
+        renew_timer.start();
     }
 }
 
 void JogController::stop()
 {
-    if (!axis_) {
+    if (!axis) {
         return;
     }
-    axis_.reset();
-    renew_timer_.stop();
-    const CommandOutcome outcome = commands_.stopMotion(kDeceleration);
+    axis.reset();
+    renew_timer.stop();
+    const CommandOutcome outcome = commands.stopMotion(kDeceleration);
     if (!outcome.accepted) {
         emit refused(outcome.text);
     }
@@ -56,16 +56,16 @@ void JogController::stop()
 
 void JogController::send()
 {
-    if (!axis_) {
+    if (!axis) {
         return;
     }
-    const auto v = velocity(*axis_);
-    const CommandOutcome outcome = axis_->cartesian ? commands_.jogTcp(v, kAcceleration, kWatchdogSeconds)
-                                                    : commands_.jogJoints(v, kAcceleration, kWatchdogSeconds);
+    const auto v = velocity(*axis);
+    const CommandOutcome outcome = axis->cartesian ? commands.jogTcp(v, kAcceleration, kWatchdogSeconds)
+                                                   : commands.jogJoints(v, kAcceleration, kWatchdogSeconds);
     if (!outcome.accepted) {
         // A refused jog is not retried every tick; the operator presses again.
-        axis_.reset();
-        renew_timer_.stop();
+        axis.reset();
+        renew_timer.stop();
         emit refused(outcome.text);
     }
 }

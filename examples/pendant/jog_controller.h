@@ -26,9 +26,9 @@ public:
 
     JogController(RobotCommands &commands, QObject *parent = nullptr);
 
-    void start(const JogAxis &axis);
+    void start(const JogAxis &new_axis);
     void stop();
-    bool active() const { return axis_.has_value(); }
+    bool active() const { return axis.has_value(); }
 
 Q_SIGNALS:
     void refused(QString text);
@@ -36,9 +36,9 @@ Q_SIGNALS:
 private:
     void send();
 
-    RobotCommands &commands_;
-    QTimer renew_timer_;
-    std::optional<JogAxis> axis_;
+    RobotCommands &commands;
+    QTimer renew_timer;
+    std::optional<JogAxis> axis;
 };
 
 }  // namespace pendant

@@ -27,81 +27,81 @@ QString clock()
 
 MessagePanel::MessagePanel(QWidget *parent)
     : QWidget(parent),
-      popups_(new QListWidget(this)),
-      acknowledge_(new QPushButton(tr("Acknowledge"), this)),
-      log_(new QListWidget(this))
+      popups(new QListWidget(this)),
+      acknowledge(new QPushButton(tr("Acknowledge"), this)),
+      log(new QListWidget(this))
 {
-    popups_->setObjectName("popupList");
-    acknowledge_->setObjectName("acknowledgeButton");
-    acknowledge_->setEnabled(false);
-    log_->setObjectName("messageLog");
+    popups->setObjectName("popupList");
+    acknowledge->setObjectName("acknowledgeButton");
+    acknowledge->setEnabled(false);
+    log->setObjectName("messageLog");
 
     auto *popup_group = new QGroupBox(tr("Popups"), this);
     auto *popup_layout = new QVBoxLayout(popup_group);
-    popup_layout->addWidget(popups_);
-    popup_layout->addWidget(acknowledge_);
+    popup_layout->addWidget(popups);
+    popup_layout->addWidget(acknowledge);
     auto *log_group = new QGroupBox(tr("Messages"), this);
     auto *log_layout = new QVBoxLayout(log_group);
-    log_layout->addWidget(log_);
+    log_layout->addWidget(log);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(popup_group, 1);
     layout->addWidget(log_group, 2);
-    connect(acknowledge_, &QPushButton::clicked, this, &MessagePanel::acknowledgeSelected);
+    connect(acknowledge, &QPushButton::clicked, this, &MessagePanel::acknowledgeSelected);
 }
 
 void MessagePanel::addPopup(int level, const QString &title, const QString &text)
 {
-    auto *item = new QListWidgetItem(QString("%1  %2: %3").arg(clock(), title, text), popups_);
+    auto *item = new QListWidgetItem(QString("%1  %2: %3").arg(clock(), title, text), popups);
     item->setData(kSourceRole, title);
     item->setForeground(levelColour(level));
-    popups_->setCurrentItem(item);
-    acknowledge_->setEnabled(true);
+    popups->setCurrentItem(item);
+    acknowledge->setEnabled(true);
 }
 
 void MessagePanel::dismissPopups(const QString &source)
 {
-    for (int row = popups_->count() - 1; row >= 0; --row) {
-        if (popups_->item(row)->data(kSourceRole).toString() == source) {
-            delete popups_->takeItem(row);
+    for (int row = popups->count() - 1; row >= 0; --row) {
+        if (popups->item(row)->data(kSourceRole).toString() == source) {
+            delete popups->takeItem(row);
         }
     }
-    acknowledge_->setEnabled(popups_->count() > 0);
+    acknowledge->setEnabled(popups->count() > 0);
 }
 
 void MessagePanel::acknowledgeSelected()
 {
-    const int row = popups_->currentRow() >= 0 ? popups_->currentRow() : 0;
-    delete popups_->takeItem(row);
-    acknowledge_->setEnabled(popups_->count() > 0);
+    const int row = popups->currentRow() >= 0 ? popups->currentRow() : 0;
+    delete popups->takeItem(row);
+    acknowledge->setEnabled(popups->count() > 0);
 }
 
 void MessagePanel::addMessage(int level, const QString &source, const QString &text)
 {
     auto *item =
-        new QListWidgetItem(QString("%1  [%2] %3: %4").arg(clock(), levelText(level), source, text), log_);
+        new QListWidgetItem(QString("%1  [%2] %3: %4").arg(clock(), levelText(level), source, text), log);
     item->setForeground(levelColour(level));
-    while (log_->count() > kMaxLogLines) {
-        delete log_->takeItem(0);
+    while (log->count() > kMaxLogLines) {
+        delete log->takeItem(0);
     }
-    log_->scrollToBottom();
+    log->scrollToBottom();
 }
 
 void MessagePanel::addNote(const QString &text)
 {
-    auto *item = new QListWidgetItem(QString("%1  %2").arg(clock(), text), log_);
+    auto *item = new QListWidgetItem(QString("%1  %2").arg(clock(), text), log);
     item->setForeground(Qt::darkBlue);
-    log_->scrollToBottom();
+    log->scrollToBottom();
 }
 
 int MessagePanel::popupCount() const
 {
-    return popups_->count();
+    return popups->count();
 }
 
 QString MessagePanel::popupText(int row) const
 {
-    auto *item = popups_->item(row);
+    auto *item = popups->item(row);
     return item ? item->text() : QString();
 }
 

@@ -30,9 +30,9 @@ public:
 private:
     void acknowledgeSelected();
 
-    QListWidget *popups_;
-    QPushButton *acknowledge_;
-    QListWidget *log_;
+    QListWidget *popups;
+    QPushButton *acknowledge;
+    QListWidget *log;
 };
 
 }  // namespace pendant

@@ -26,8 +26,8 @@ QString number(double value, int decimals)
 MotionPanel::MotionPanel(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(jogGroup(tr("Joints (deg)"), false, joint_values_));
-    layout->addWidget(jogGroup(tr("TCP (mm, deg)"), true, tcp_values_));
+    layout->addWidget(jogGroup(tr("Joints (deg)"), false, joint_values));
+    layout->addWidget(jogGroup(tr("TCP (mm, deg)"), true, tcp_values));
 }
 
 QWidget *MotionPanel::jogGroup(const QString &title, bool cartesian, QVector<QLabel *> &values)
@@ -58,7 +58,7 @@ QPushButton *MotionPanel::jogButton(const JogAxis &axis, const QString &object_n
     button->setAutoRepeat(false);
     connect(button, &QPushButton::pressed, this, [this, axis] { emit jogPressed(axis); });
     connect(button, &QPushButton::released, this, &MotionPanel::jogReleased);
-    jog_buttons_.push_back(button);
+    jog_buttons.push_back(button);
     return button;
 }
 
@@ -66,22 +66,22 @@ void MotionPanel::show(const RobotView &view)
 {
     for (int i = 0; i < kAxes; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        joint_values_[i]->setText(index < view.joint_positions.size()
-                                      ? number(view.joint_positions[index] * kDegreesPerRadian, 2)
-                                      : "-");
+        joint_values[i]->setText(index < view.joint_positions.size()
+                                     ? number(view.joint_positions[index] * kDegreesPerRadian, 2)
+                                     : "-");
         if (index >= view.tcp_pose.size()) {
-            tcp_values_[i]->setText("-");
+            tcp_values[i]->setText("-");
         } else if (i < 3) {
-            tcp_values_[i]->setText(number(view.tcp_pose[index] * 1000.0, 1));
+            tcp_values[i]->setText(number(view.tcp_pose[index] * 1000.0, 1));
         } else {
-            tcp_values_[i]->setText(number(view.tcp_pose[index] * kDegreesPerRadian, 2));
+            tcp_values[i]->setText(number(view.tcp_pose[index] * kDegreesPerRadian, 2));
         }
     }
 }
 
 void MotionPanel::setJogEnabled(bool enabled)
 {
-    for (auto *button : jog_buttons_) {
+    for (auto *button : jog_buttons) {
         button->setEnabled(enabled);
     }
 }

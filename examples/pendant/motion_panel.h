@@ -39,9 +39,9 @@ private:
     QWidget *jogGroup(const QString &title, bool cartesian, QVector<QLabel *> &values);
     QPushButton *jogButton(const JogAxis &axis, const QString &object_name);
 
-    QVector<QLabel *> joint_values_;
-    QVector<QLabel *> tcp_values_;
-    QVector<QPushButton *> jog_buttons_;
+    QVector<QLabel *> joint_values;
+    QVector<QLabel *> tcp_values;
+    QVector<QPushButton *> jog_buttons;
 };
 
 }  // namespace pendant

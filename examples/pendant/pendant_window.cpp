@@ -30,61 +30,61 @@ constexpr int kRefreshIntervalMs = 100;
 
 PendantWindow::PendantWindow(RobotProxy &proxy, QWidget *parent)
     : QMainWindow(parent),
-      proxy_(proxy),
-      commands_(proxy),
-      jog_(new JogController(commands_, this)),
-      robot_selector_(new QComboBox(this)),
-      connection_(new QLabel(this)),
-      indicators_(new IndicatorPanel(this)),
-      controls_(new ControlPanel(this)),
-      motion_(new MotionPanel(this)),
-      program_(new ProgramPanel(this)),
-      messages_(new MessagePanel(this))
+      proxy(proxy),
+      commands(proxy),
+      jog(new JogController(commands, this)),
+      robot_selector(new QComboBox(this)),
+      connection(new QLabel(this)),
+      indicators(new IndicatorPanel(this)),
+      controls(new ControlPanel(this)),
+      motion(new MotionPanel(this)),
+      program_panel(new ProgramPanel(this)),
+      message_panel(new MessagePanel(this))
 {
     setWindowTitle(tr("Robot pendant"));
-    robot_selector_->setObjectName("robotSelector");
-    robot_selector_->setMinimumWidth(160);
-    connection_->setObjectName("connectionLabel");
+    robot_selector->setObjectName("robotSelector");
+    robot_selector->setMinimumWidth(160);
+    connection->setObjectName("connectionLabel");
     auto *bar = addToolBar(tr("Robot"));
     bar->setMovable(false);
     bar->addWidget(new QLabel(tr("Robot "), this));
-    bar->addWidget(robot_selector_);
+    bar->addWidget(robot_selector);
     bar->addSeparator();
-    bar->addWidget(connection_);
+    bar->addWidget(connection);
 
     auto *left = new QWidget(this);
     auto *left_layout = new QVBoxLayout(left);
-    left_layout->addWidget(indicators_);
-    left_layout->addWidget(controls_);
+    left_layout->addWidget(indicators);
+    left_layout->addWidget(controls);
     left_layout->addStretch(1);
     auto *top = new QWidget(this);
     auto *top_layout = new QHBoxLayout(top);
     top_layout->addWidget(left);
-    top_layout->addWidget(motion_);
-    top_layout->addWidget(program_, 1);
+    top_layout->addWidget(motion);
+    top_layout->addWidget(program_panel, 1);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(top);
-    split->addWidget(messages_);
+    split->addWidget(message_panel);
     split->setStretchFactor(1, 1);
     setCentralWidget(split);
     resize(1280, 800);
 
     connectProxySignals();
     connectPanels();
-    refresh_timer_.setInterval(kRefreshIntervalMs);
-    connect(&refresh_timer_, &QTimer::timeout, this, &PendantWindow::refresh);
-    refresh_timer_.start();
+    refresh_timer.setInterval(kRefreshIntervalMs);
+    connect(&refresh_timer, &QTimer::timeout, this, &PendantWindow::refresh);
+    refresh_timer.start();
     fillRobotSelector();
     refresh();
 }
 
 void PendantWindow::refresh()
 {
-    const RobotView view = readRobotView(proxy_);
-    indicators_->show(view);
-    controls_->show(view);
-    motion_->show(view);
-    program_->setPaused(view.runtime_state == temla::common_interface::RuntimeState::Paused);
+    const RobotView view = readRobotView(proxy);
+    indicators->show(view);
+    controls->show(view);
+    motion->show(view);
+    program_panel->setPaused(view.runtime_state == temla::common_interface::RuntimeState::Paused);
     showConnection();
 }
 
@@ -92,51 +92,54 @@ void PendantWindow::connectProxySignals()
 {
     // The window is the context of every connection: signals emitted on the library's threads
     // arrive queued on the GUI thread.
-    connect(&proxy_, &RobotProxy::popup, this, [this](int, int level, QString title, QString msg, int) {
-        messages_->addPopup(level, title, msg);
+    connect(&proxy, &RobotProxy::popup, this, [this](int, int level, QString title, QString msg, int) {
+        message_panel->addPopup(level, title, msg);
     });
-    connect(&proxy_, &RobotProxy::popupAxisError, this,
+    connect(&proxy, &RobotProxy::popupAxisError, this,
             [this](int, int level, QString title, QString msg, int, QString axis) {
-                messages_->addPopup(level, title + " " + axis, msg);
+                message_panel->addPopup(level, title + " " + axis, msg);
             });
-    connect(&proxy_, &RobotProxy::popupDismiss, this, [this](QString src) { messages_->dismissPopups(src); });
-    connect(&proxy_, &RobotProxy::systemHalt, this,
-            [this](QString src) { messages_->addPopup(3, src, tr("system halt")); });
-    connect(
-        &proxy_, QOverload<int, QString, int, int, QString>::of(&RobotProxy::robotMessageRecieved), this,
-        [this](int, QString src, int level, int, QString msg) { messages_->addMessage(level, src, msg); });
-    connect(&proxy_, QOverload<int, QString>::of(&RobotProxy::scriptError), this,
-            [this](int line, QString error) { program_->showError(line, error); });
-    connect(&proxy_, QOverload<QString>::of(&RobotProxy::scriptError), this,
-            [this](QString error) { program_->showError(0, error); });
-    connect(&proxy_, &RobotProxy::runtimeContextUpdated, this,
-            [this](int, int line, int, QString) { program_->highlightLine(line); });
-    connect(&proxy_, &RobotProxy::taskDeleted, this, [this](int) { program_->highlightLine(0); });
-    connect(&proxy_, &RobotProxy::logined, this, [this](bool) { fillRobotSelector(); });
-    connect(&proxy_, &RobotProxy::disconnected, this,
-            [this] { messages_->addNote(tr("disconnected from the controller")); });
+    connect(&proxy, &RobotProxy::popupDismiss, this,
+            [this](QString src) { message_panel->dismissPopups(src); });
+    connect(&proxy, &RobotProxy::systemHalt, this,
+            [this](QString src) { message_panel->addPopup(3, src, tr("system halt")); });
+    connect(&proxy, QOverload<int, QString, int, int, QString>::of(&RobotProxy::robotMessageRecieved), this,
+            [this](int, QString src, int level, int, QString msg) {
+                message_panel->addMessage(level, src, msg);
+            });
+    connect(&proxy, QOverload<int, QString>::of(&RobotProxy::scriptError), this,
+            [this](int line, QString error) { program_panel->showError(line, error); });
+    connect(&proxy, QOverload<QString>::of(&RobotProxy::scriptError), this,
+            [this](QString error) { program_panel->showError(0, error); });
+    connect(&proxy, &RobotProxy::runtimeContextUpdated, this,
+            [this](int, int line, int, QString) { program_panel->highlightLine(line); });
+    connect(&proxy, &RobotProxy::taskDeleted, this, [this](int) { program_panel->highlightLine(0); });
+    connect(&proxy, &RobotProxy::logined, this, [this](bool) { fillRobotSelector(); });
+    connect(&proxy, &RobotProxy::disconnected, this,
+            [this] { message_panel->addNote(tr("disconnected from the controller")); });
 }
 
 void PendantWindow::connectPanels()
 {
-    connect(robot_selector_, QOverload<int>::of(&QComboBox::activated), this, &PendantWindow::chooseRobot);
-    connect(controls_, &ControlPanel::powerOnRequested, this, [this] { report(commands_.powerOn()); });
-    connect(controls_, &ControlPanel::brakeReleaseRequested, this,
-            [this] { report(commands_.releaseBrakes()); });
-    connect(controls_, &ControlPanel::powerOffRequested, this, [this] { report(commands_.powerOff()); });
-    connect(controls_, &ControlPanel::unlockRequested, this,
-            [this] { report(commands_.unlockProtectiveStop()); });
-    connect(controls_, &ControlPanel::manualModeRequested, this,
-            [this](bool manual) { report(commands_.setManualMode(manual)); });
-    connect(controls_, &ControlPanel::speedRequested, this,
-            [this](double fraction) { report(commands_.setSpeedFraction(fraction)); });
-    connect(motion_, &MotionPanel::jogPressed, jog_, &JogController::start);
-    connect(motion_, &MotionPanel::jogReleased, jog_, &JogController::stop);
-    connect(jog_, &JogController::refused, this, [this](const QString &text) { report({false, text}); });
-    connect(program_, &ProgramPanel::startRequested, this, &PendantWindow::startProgram);
-    connect(program_, &ProgramPanel::pauseRequested, this, [this] { report(commands_.pauseProgram()); });
-    connect(program_, &ProgramPanel::resumeRequested, this, [this] { report(commands_.resumeProgram()); });
-    connect(program_, &ProgramPanel::stopRequested, this, [this] { report(commands_.stopProgram()); });
+    connect(robot_selector, QOverload<int>::of(&QComboBox::activated), this, &PendantWindow::chooseRobot);
+    connect(controls, &ControlPanel::powerOnRequested, this, [this] { report(commands.powerOn()); });
+    connect(controls, &ControlPanel::brakeReleaseRequested, this,
+            [this] { report(commands.releaseBrakes()); });
+    connect(controls, &ControlPanel::powerOffRequested, this, [this] { report(commands.powerOff()); });
+    connect(controls, &ControlPanel::unlockRequested, this,
+            [this] { report(commands.unlockProtectiveStop()); });
+    connect(controls, &ControlPanel::manualModeRequested, this,
+            [this](bool manual) { report(commands.setManualMode(manual)); });
+    connect(controls, &ControlPanel::speedRequested, this,
+            [this](double fraction) { report(commands.setSpeedFraction(fraction)); });
+    connect(motion, &MotionPanel::jogPressed, jog, &JogController::start);
+    connect(motion, &MotionPanel::jogReleased, jog, &JogController::stop);
+    connect(jog, &JogController::refused, this, [this](const QString &text) { report({false, text}); });
+    connect(program_panel, &ProgramPanel::startRequested, this, &PendantWindow::startProgram);
+    connect(program_panel, &ProgramPanel::pauseRequested, this, [this] { report(commands.pauseProgram()); });
+    connect(program_panel, &ProgramPanel::resumeRequested, this,
+            [this] { report(commands.resumeProgram()); });
+    connect(program_panel, &ProgramPanel::stopRequested, this, [this] { report(commands.stopProgram()); });
 }
 
 void PendantWindow::report(const CommandOutcome &outcome)
@@ -145,42 +148,42 @@ void PendantWindow::report(const CommandOutcome &outcome)
         return;
     }
     statusBar()->showMessage(outcome.text, 5000);
-    messages_->addNote(outcome.text);
+    message_panel->addNote(outcome.text);
 }
 
 void PendantWindow::fillRobotSelector()
 {
-    const QSignalBlocker blocker(robot_selector_);
-    robot_selector_->clear();
-    for (const auto &name : proxy_.getRobotNames()) {
-        robot_selector_->addItem(QString::fromStdString(name));
+    const QSignalBlocker blocker(robot_selector);
+    robot_selector->clear();
+    for (const auto &name : proxy.getRobotNames()) {
+        robot_selector->addItem(QString::fromStdString(name));
     }
-    robot_selector_->setCurrentIndex(proxy_.getRobotIndex());
+    robot_selector->setCurrentIndex(proxy.getRobotIndex());
 }
 
 void PendantWindow::chooseRobot(int index)
 {
     try {
-        if (proxy_.selectRobot(index) != 0) {
-            messages_->addNote(tr("robot %1 cannot be selected").arg(index));
+        if (proxy.selectRobot(index) != 0) {
+            message_panel->addNote(tr("robot %1 cannot be selected").arg(index));
         }
     } catch (const std::exception &e) {
-        messages_->addNote(tr("selecting robot %1 failed: %2").arg(index).arg(e.what()));
+        message_panel->addNote(tr("selecting robot %1 failed: %2").arg(index).arg(e.what()));
     }
     fillRobotSelector();
 }
 
 void PendantWindow::startProgram()
 {
-    program_->clearError();
-    report(commands_.sendProgram(program_->script()));
+    program_panel->clearError();
+    report(commands.sendProgram(program_panel->script()));
 }
 
 void PendantWindow::showConnection()
 {
-    const bool connected = proxy_.hasConnected();
-    connection_->setText(connected ? (proxy_.hasLogined() ? tr("logged in") : tr("connected"))
-                                   : tr("not connected"));
+    const bool connected = proxy.hasConnected();
+    connection->setText(connected ? (proxy.hasLogined() ? tr("logged in") : tr("connected"))
+                                  : tr("not connected"));
 }
 
 }  // namespace pendant

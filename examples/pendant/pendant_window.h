@@ -33,8 +33,8 @@ class PendantWindow : public QMainWindow
 public:
     explicit PendantWindow(temla::korvu_sdk::RobotProxy &proxy, QWidget *parent = nullptr);
 
-    MessagePanel *messages() const { return messages_; }
-    ProgramPanel *program() const { return program_; }
+    MessagePanel *messages() const { return message_panel; }
+    ProgramPanel *program() const { return program_panel; }
     // Reads the cache now instead of at the next tick.
     void refresh();
 
@@ -48,17 +48,17 @@ private:
     // A refused or failed command is shown in the status bar and the message log.
     void report(const CommandOutcome &outcome);
 
-    temla::korvu_sdk::RobotProxy &proxy_;
-    RobotCommands commands_;
-    JogController *jog_;
-    QComboBox *robot_selector_;
-    QLabel *connection_;
-    IndicatorPanel *indicators_;
-    ControlPanel *controls_;
-    MotionPanel *motion_;
-    ProgramPanel *program_;
-    MessagePanel *messages_;
-    QTimer refresh_timer_;
+    temla::korvu_sdk::RobotProxy &proxy;
+    RobotCommands commands;
+    JogController *jog;
+    QComboBox *robot_selector;
+    QLabel *connection;
+    IndicatorPanel *indicators;
+    ControlPanel *controls;
+    MotionPanel *motion;
+    ProgramPanel *program_panel;
+    MessagePanel *message_panel;
+    QTimer refresh_timer;
 };
 
 }  // namespace pendant

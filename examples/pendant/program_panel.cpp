@@ -39,37 +39,37 @@ QTextEdit::ExtraSelection lineSelection(QPlainTextEdit *editor, int line, const 
 
 ProgramPanel::ProgramPanel(QWidget *parent)
     : QWidget(parent),
-      editor_(new QPlainTextEdit(this)),
-      file_label_(new QLabel(tr("no program loaded"), this)),
-      error_label_(new QLabel(this)),
-      load_(button(tr("Load..."), "loadProgramButton", this)),
-      start_(button(tr("Start"), "startProgramButton", this)),
-      pause_(button(tr("Pause"), "pauseProgramButton", this)),
-      stop_(button(tr("Stop"), "stopProgramButton", this))
+      editor(new QPlainTextEdit(this)),
+      file_label(new QLabel(tr("no program loaded"), this)),
+      error_label(new QLabel(this)),
+      load(button(tr("Load..."), "loadProgramButton", this)),
+      start(button(tr("Start"), "startProgramButton", this)),
+      pause(button(tr("Pause"), "pauseProgramButton", this)),
+      stop(button(tr("Stop"), "stopProgramButton", this))
 {
-    editor_->setObjectName("programEditor");
-    editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    error_label_->setObjectName("programError");
-    error_label_->setStyleSheet("QLabel { color: #b02020; }");
-    error_label_->setWordWrap(true);
+    editor->setObjectName("programEditor");
+    editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    error_label->setObjectName("programError");
+    error_label->setStyleSheet("QLabel { color: #b02020; }");
+    error_label->setWordWrap(true);
 
     auto *buttons = new QHBoxLayout;
-    for (auto *b : {load_, start_, pause_, stop_}) {
+    for (auto *b : {load, start, pause, stop}) {
         buttons->addWidget(b);
     }
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(file_label_);
-    layout->addWidget(editor_, 1);
-    layout->addWidget(error_label_);
+    layout->addWidget(file_label);
+    layout->addWidget(editor, 1);
+    layout->addWidget(error_label);
     layout->addLayout(buttons);
 
-    connect(load_, &QPushButton::clicked, this, &ProgramPanel::chooseFile);
-    connect(start_, &QPushButton::clicked, this, &ProgramPanel::startRequested);
-    connect(pause_, &QPushButton::clicked, this,
-            [this] { paused_ ? emit resumeRequested() : emit pauseRequested(); });
-    connect(stop_, &QPushButton::clicked, this, &ProgramPanel::stopRequested);
-    connect(editor_, &QPlainTextEdit::textChanged, this, &ProgramPanel::clearError);
+    connect(load, &QPushButton::clicked, this, &ProgramPanel::chooseFile);
+    connect(start, &QPushButton::clicked, this, &ProgramPanel::startRequested);
+    connect(pause, &QPushButton::clicked, this,
+            [this] { paused ? emit resumeRequested() : emit pauseRequested(); });
+    connect(stop, &QPushButton::clicked, this, &ProgramPanel::stopRequested);
+    connect(editor, &QPlainTextEdit::textChanged, this, &ProgramPanel::clearError);
 }
 
 bool ProgramPanel::loadFile(const QString &path)
@@ -80,55 +80,55 @@ bool ProgramPanel::loadFile(const QString &path)
         return false;
     }
     setScript(QString::fromUtf8(file.readAll()));
-    file_label_->setText(QFileInfo(path).fileName());
+    file_label->setText(QFileInfo(path).fileName());
     return true;
 }
 
 QString ProgramPanel::script() const
 {
-    return editor_->toPlainText();
+    return editor->toPlainText();
 }
 
 void ProgramPanel::setScript(const QString &text)
 {
-    editor_->setPlainText(text);
+    editor->setPlainText(text);
     highlightLine(0);
     clearError();
 }
 
 void ProgramPanel::highlightLine(int line)
 {
-    current_line_ = line > 0 && line <= editor_->blockCount() ? line : 0;
-    if (current_line_ > 0) {
-        editor_->setTextCursor(QTextCursor(editor_->document()->findBlockByNumber(current_line_ - 1)));
-        editor_->ensureCursorVisible();
+    current_line = line > 0 && line <= editor->blockCount() ? line : 0;
+    if (current_line > 0) {
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(current_line - 1)));
+        editor->ensureCursorVisible();
     }
     updateSelections();
 }
 
 void ProgramPanel::showError(int line, const QString &text)
 {
-    error_line_ = line > 0 && line <= editor_->blockCount() ? line : 0;
-    error_label_->setText(line > 0 ? tr("line %1: %2").arg(line).arg(text) : text);
+    error_line = line > 0 && line <= editor->blockCount() ? line : 0;
+    error_label->setText(line > 0 ? tr("line %1: %2").arg(line).arg(text) : text);
     updateSelections();
 }
 
 void ProgramPanel::clearError()
 {
-    error_line_ = 0;
-    error_label_->clear();
+    error_line = 0;
+    error_label->clear();
     updateSelections();
 }
 
-void ProgramPanel::setPaused(bool paused)
+void ProgramPanel::setPaused(bool now_paused)
 {
-    paused_ = paused;
-    pause_->setText(paused ? tr("Resume") : tr("Pause"));
+    paused = now_paused;
+    pause->setText(now_paused ? tr("Resume") : tr("Pause"));
 }
 
 void ProgramPanel::setControlsEnabled(bool enabled)
 {
-    for (auto *b : {start_, pause_, stop_}) {
+    for (auto *b : {start, pause, stop}) {
         b->setEnabled(enabled);
     }
 }
@@ -145,13 +145,13 @@ void ProgramPanel::chooseFile()
 void ProgramPanel::updateSelections()
 {
     QList<QTextEdit::ExtraSelection> selections;
-    if (current_line_ > 0) {
-        selections.append(lineSelection(editor_, current_line_, kCurrentLine));
+    if (current_line > 0) {
+        selections.append(lineSelection(editor, current_line, kCurrentLine));
     }
-    if (error_line_ > 0) {
-        selections.append(lineSelection(editor_, error_line_, kErrorLine));
+    if (error_line > 0) {
+        selections.append(lineSelection(editor, error_line, kErrorLine));
     }
-    editor_->setExtraSelections(selections);
+    editor->setExtraSelections(selections);
 }
 
 }  // namespace pendant

@@ -25,12 +25,12 @@ public:
 
     // Lines count from 1; 0 clears the highlight.
     void highlightLine(int line);
-    int highlightedLine() const { return current_line_; }
+    int highlightedLine() const { return current_line; }
     void showError(int line, const QString &text);
-    int errorLine() const { return error_line_; }
+    int errorLine() const { return error_line; }
     void clearError();
     // Pause reads "Resume" while the program is paused.
-    void setPaused(bool paused);
+    void setPaused(bool now_paused);
     void setControlsEnabled(bool enabled);
 
 Q_SIGNALS:
@@ -43,16 +43,16 @@ private:
     void chooseFile();
     void updateSelections();
 
-    QPlainTextEdit *editor_;
-    QLabel *file_label_;
-    QLabel *error_label_;
-    QPushButton *load_;
-    QPushButton *start_;
-    QPushButton *pause_;
-    QPushButton *stop_;
-    int current_line_ = 0;
-    int error_line_ = 0;
-    bool paused_ = false;
+    QPlainTextEdit *editor;
+    QLabel *file_label;
+    QLabel *error_label;
+    QPushButton *load;
+    QPushButton *start;
+    QPushButton *pause;
+    QPushButton *stop;
+    int current_line = 0;
+    int error_line = 0;
+    bool paused = false;
 };
 
 }  // namespace pendant

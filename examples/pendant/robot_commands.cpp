@@ -92,79 +92,79 @@ QString refusalText(int code)
 
 CommandOutcome RobotCommands::powerOn()
 {
-    return run(QT_TR_NOOP("power on"), [this] { return require(proxy_.getRobotManage()).poweron(); });
+    return run(QT_TR_NOOP("power on"), [this] { return require(proxy.getRobotManage()).poweron(); });
 }
 
 CommandOutcome RobotCommands::releaseBrakes()
 {
-    return run(QT_TR_NOOP("brake release"), [this] { return require(proxy_.getRobotManage()).startup(); });
+    return run(QT_TR_NOOP("brake release"), [this] { return require(proxy.getRobotManage()).startup(); });
 }
 
 CommandOutcome RobotCommands::powerOff()
 {
-    return run(QT_TR_NOOP("power off"), [this] { return require(proxy_.getRobotManage()).poweroff(); });
+    return run(QT_TR_NOOP("power off"), [this] { return require(proxy.getRobotManage()).poweroff(); });
 }
 
 CommandOutcome RobotCommands::unlockProtectiveStop()
 {
     return run(QT_TR_NOOP("unlock"),
-               [this] { return require(proxy_.getRobotManage()).unlockProtectiveStop(); });
+               [this] { return require(proxy.getRobotManage()).unlockProtectiveStop(); });
 }
 
 CommandOutcome RobotCommands::setManualMode(bool manual)
 {
     using Mode = temla::common_interface::OperationalModeType;
     return run(QT_TR_NOOP("operational mode"), [this, manual] {
-        return require(proxy_.getRobotManage()).setOperationalMode(manual ? Mode::Manual : Mode::Automatic);
+        return require(proxy.getRobotManage()).setOperationalMode(manual ? Mode::Manual : Mode::Automatic);
     });
 }
 
 CommandOutcome RobotCommands::setSpeedFraction(double fraction)
 {
     return run(QT_TR_NOOP("speed"),
-               [this, fraction] { return require(proxy_.getRobotManage()).setSpeedFraction(fraction); });
+               [this, fraction] { return require(proxy.getRobotManage()).setSpeedFraction(fraction); });
 }
 
 CommandOutcome RobotCommands::jogJoints(const std::vector<double> &speeds, double acceleration,
                                         double watchdog)
 {
     return run(QT_TR_NOOP("jog"),
-               [&] { return require(proxy_.getMotionControl()).speedJoint(speeds, acceleration, watchdog); });
+               [&] { return require(proxy.getMotionControl()).speedJoint(speeds, acceleration, watchdog); });
 }
 
 CommandOutcome RobotCommands::jogTcp(const std::vector<double> &twist, double acceleration, double watchdog)
 {
     return run(QT_TR_NOOP("jog"),
-               [&] { return require(proxy_.getMotionControl()).speedLine(twist, acceleration, watchdog); });
+               [&] { return require(proxy.getMotionControl()).speedLine(twist, acceleration, watchdog); });
 }
 
 CommandOutcome RobotCommands::stopMotion(double deceleration)
 {
-    return run(QT_TR_NOOP("stop"), [&] { return require(proxy_.getMotionControl()).stopMove(deceleration); });
+    return run(QT_TR_NOOP("stop"), [&] { return require(proxy.getMotionControl()).stopMove(deceleration); });
 }
 
 CommandOutcome RobotCommands::sendProgram(const QString &script)
 {
-    return run(QT_TR_NOOP("program start"), [&] { return proxy_.sendScript(script.toStdString()); });
+    return run(QT_TR_NOOP("program start"), [&] { return proxy.sendScript(script.toStdString()); });
 }
 
 CommandOutcome RobotCommands::pauseProgram()
 {
     return run(
-        QT_TR_NOOP("pause"), [this] { return require(proxy_.getRuntimeMachine()).pause(); }, &programRefusal);
+        QT_TR_NOOP("pause"), [this] { return require(proxy.getRuntimeMachine()).pause(); }, &programRefusal);
 }
 
 CommandOutcome RobotCommands::resumeProgram()
 {
     return run(
-        QT_TR_NOOP("resume"), [this] { return require(proxy_.getRuntimeMachine()).resume(); },
+        QT_TR_NOOP("resume"), [this] { return require(proxy.getRuntimeMachine()).resume(); },
         &programRefusal);
 }
 
 CommandOutcome RobotCommands::stopProgram()
 {
     return run(
-        QT_TR_NOOP("program stop"), [this] { return require(proxy_.getRuntimeMachine()).stop(); },
+        QT_TR_NOOP("program stop"), [this] { return require(proxy.getRuntimeMachine()).stop(); },
         &programRefusal);
 }
 

@@ -23,7 +23,7 @@ struct CommandOutcome {
 class RobotCommands
 {
 public:
-    explicit RobotCommands(temla::korvu_sdk::RobotProxy &proxy) : proxy_(proxy) {}
+    explicit RobotCommands(temla::korvu_sdk::RobotProxy &proxy) : proxy(proxy) {}
 
     CommandOutcome powerOn();
     CommandOutcome releaseBrakes();
@@ -44,7 +44,7 @@ public:
     CommandOutcome stopProgram();
 
 private:
-    temla::korvu_sdk::RobotProxy &proxy_;
+    temla::korvu_sdk::RobotProxy &proxy;
 };
 
 // The operator's text for a refusal code of the controller.

@@ -36,17 +36,17 @@ QString safetyModeText(SafetyModeType mode)
 
 QString operationalModeText(temla::common_interface::OperationalModeType mode)
 {
-    static const std::array<const char *, 3> kNames = {"Disabled", "Automatic", "Manual"};
+    static const std::array<const char *, 3> k_names = {"Disabled", "Automatic", "Manual"};
     const auto value = static_cast<int>(mode);
-    return value >= 0 && value < 3 ? kNames[static_cast<std::size_t>(value)] : QString::number(value);
+    return value >= 0 && value < 3 ? k_names[static_cast<std::size_t>(value)] : QString::number(value);
 }
 
 QString runtimeStateText(temla::common_interface::RuntimeState state)
 {
-    static const std::array<const char *, 8> kNames = {"Running",  "Retracting", "Pausing", "Paused",
-                                                       "Stepping", "Stopping",   "Stopped", "Aborting"};
+    static const std::array<const char *, 8> k_names = {"Running",  "Retracting", "Pausing", "Paused",
+                                                        "Stepping", "Stopping",   "Stopped", "Aborting"};
     const auto value = static_cast<int>(state);
-    return value >= 0 && value < 8 ? kNames[static_cast<std::size_t>(value)] : QString::number(value);
+    return value >= 0 && value < 8 ? k_names[static_cast<std::size_t>(value)] : QString::number(value);
 }
 
 QColor robotModeColour(RobotModeType mode)

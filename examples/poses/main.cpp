@@ -22,8 +22,9 @@ namespace
 void print(const char *name, const std::vector<double> &values)
 {
     std::printf("%s:", name);
-    for (double v : values)
+    for (double v : values) {
         std::printf(" %.5f", v);
+    }
     std::printf("\n");
 }
 
@@ -83,8 +84,9 @@ int main(int argc, char **argv)
     const std::vector<double> q_min(q.size(), -2 * M_PI);
     const std::vector<double> q_max(q.size(), 2 * M_PI);
     std::vector<double> seed = q;
-    for (double &v : seed)
+    for (double &v : seed) {
         v += 0.05;
+    }
     math::InverseKinematicsOptions solver;
     solver.max_iterations = 1000;
     solver.position_tolerance = 1e-8;

@@ -56,14 +56,16 @@ int main(int argc, char **argv)
     } catch (const temla::common_interface::KorvuException &e) {
         std::printf("poweron failed: %s (code %d)\n", e.what(), e.code());
     }
-    if (target.simulator)
+    if (target.simulator) {
         target.simulator->protectiveStop(0);
+    }
     const int run_ms = target.seconds * 1000;
     example::waitFor(run_ms, [] { return false; });
     const std::vector<double> joints = proxy.getRealTimeState()->getJointPositions();
     std::printf("joints:");
-    for (double q : joints)
+    for (double q : joints) {
         std::printf(" %.4f", q);
+    }
     std::printf("\n");
     proxy.disconnectFromServer();
 

@@ -51,14 +51,14 @@ std::vector<int> asInts(const Json &value)
 }  // namespace
 
 ApiHandle::ApiHandle(std::shared_ptr<korvu_sdk::detail::RpcCore> core, std::string robot_name)
-    : core_(std::move(core)), robot_name_(std::move(robot_name))
+    : core(std::move(core)), robot_name(std::move(robot_name))
 {
 }
 
-#define KORVU_ROBOT_GETTER(Class, Type, name, decode)                    \
-    Type Class::name()                                                   \
-    {                                                                    \
-        return robotCall(*core_, robot_name_, #Class "." #name, decode); \
+#define KORVU_ROBOT_GETTER(Class, Type, name, decode)                  \
+    Type Class::name()                                                 \
+    {                                                                  \
+        return robotCall(*core, robot_name, #Class "." #name, decode); \
     }
 
 KORVU_ROBOT_GETTER(RobotConfig, int, getDof, wire::asInt32)
@@ -75,24 +75,24 @@ KORVU_ROBOT_GETTER(RobotConfig, std::vector<double>, getGravity, wire::asDoubleV
 
 KinematicsParam RobotConfig::getKinematicsParam(bool real)
 {
-    return invoke(*core_, "RobotConfig.getKinematicsParam", Json::array({robot_name_, real}),
+    return invoke(*core, "RobotConfig.getKinematicsParam", Json::array({robot_name, real}),
                   wire::asKinematicsParam);
 }
 
 std::string RobotConfig::getHardwareCustomParameters(const std::string &key)
 {
-    return invoke(*core_, "RobotConfig.getHardwareCustomParameters", Json::array({robot_name_, key}),
+    return invoke(*core, "RobotConfig.getHardwareCustomParameters", Json::array({robot_name, key}),
                   wire::asString);
 }
 
 int RobotConfig::setTcpOffset(const std::vector<double> &offset)
 {
-    return command(*core_, "RobotConfig.setTcpOffset", Json::array({robot_name_, offset}));
+    return command(*core, "RobotConfig.setTcpOffset", Json::array({robot_name, offset}));
 }
 
 int RobotConfig::setPayload(double mass, const std::vector<double> &cog)
 {
-    return command(*core_, "RobotConfig.setPayload", Json::array({robot_name_, mass, cog}));
+    return command(*core, "RobotConfig.setPayload", Json::array({robot_name, mass, cog}));
 }
 
 KORVU_ROBOT_GETTER(RobotState, std::string, getMasterBoardUniqueId, wire::asString)
@@ -123,10 +123,10 @@ KORVU_ROBOT_GETTER(RobotManage, OperationalModeType, getOperationalMode, wire::a
 KORVU_ROBOT_GETTER(RobotManage, bool, isLinkModeEnabled, wire::asBool)
 KORVU_ROBOT_GETTER(RobotManage, bool, isFreedriveEnabled, wire::asBool)
 
-#define KORVU_ROBOT_COMMAND(Class, name)                                      \
-    int Class::name()                                                         \
-    {                                                                         \
-        return command(*core_, #Class "." #name, Json::array({robot_name_})); \
+#define KORVU_ROBOT_COMMAND(Class, name)                                    \
+    int Class::name()                                                       \
+    {                                                                       \
+        return command(*core, #Class "." #name, Json::array({robot_name})); \
     }
 
 KORVU_ROBOT_COMMAND(RobotManage, poweron)
@@ -138,78 +138,76 @@ KORVU_ROBOT_COMMAND(RobotManage, unlockProtectiveStop)
 
 int RobotManage::setFreedrive(bool enable)
 {
-    return command(*core_, "RobotManage.setFreedrive", Json::array({robot_name_, enable}));
+    return command(*core, "RobotManage.setFreedrive", Json::array({robot_name, enable}));
 }
 
 int RobotManage::setOperationalMode(OperationalModeType mode)
 {
-    return command(*core_, "RobotManage.setOperationalMode",
-                   Json::array({robot_name_, static_cast<int>(mode)}));
+    return command(*core, "RobotManage.setOperationalMode",
+                   Json::array({robot_name, static_cast<int>(mode)}));
 }
 
 int RobotManage::setSpeedFraction(double fraction)
 {
-    return command(*core_, "RobotManage.setSpeedFraction", Json::array({robot_name_, fraction}));
+    return command(*core, "RobotManage.setSpeedFraction", Json::array({robot_name, fraction}));
 }
 
 int MotionControl::moveJoint(const std::vector<double> &q, double speed, double acceleration)
 {
-    return command(*core_, "MotionControl.moveJoint", Json::array({robot_name_, q, speed, acceleration}));
+    return command(*core, "MotionControl.moveJoint", Json::array({robot_name, q, speed, acceleration}));
 }
 
 int MotionControl::moveLine(const std::vector<double> &pose, double speed, double acceleration)
 {
-    return command(*core_, "MotionControl.moveLine", Json::array({robot_name_, pose, speed, acceleration}));
+    return command(*core, "MotionControl.moveLine", Json::array({robot_name, pose, speed, acceleration}));
 }
 
 int MotionControl::moveCircle(const std::vector<double> &via, const std::vector<double> &end, double speed,
                               double acceleration)
 {
-    return command(*core_, "MotionControl.moveCircle",
-                   Json::array({robot_name_, via, end, speed, acceleration}));
+    return command(*core, "MotionControl.moveCircle",
+                   Json::array({robot_name, via, end, speed, acceleration}));
 }
 
 int MotionControl::speedJoint(const std::vector<double> &qd, double acceleration, double watchdog)
 {
-    return command(*core_, "MotionControl.speedJoint",
-                   Json::array({robot_name_, qd, acceleration, watchdog}));
+    return command(*core, "MotionControl.speedJoint", Json::array({robot_name, qd, acceleration, watchdog}));
 }
 
 int MotionControl::speedLine(const std::vector<double> &twist, double acceleration, double watchdog)
 {
-    return command(*core_, "MotionControl.speedLine",
-                   Json::array({robot_name_, twist, acceleration, watchdog}));
+    return command(*core, "MotionControl.speedLine",
+                   Json::array({robot_name, twist, acceleration, watchdog}));
 }
 
 int MotionControl::stopMove(double deceleration)
 {
-    return command(*core_, "MotionControl.stopMove", Json::array({robot_name_, deceleration}));
+    return command(*core, "MotionControl.stopMove", Json::array({robot_name, deceleration}));
 }
 
 bool MotionControl::isSteady()
 {
-    return robotCall(*core_, robot_name_, "MotionControl.isSteady", wire::asBool);
+    return robotCall(*core, robot_name, "MotionControl.isSteady", wire::asBool);
 }
 
 int IoControl::setStandardDigitalOutput(int index, bool value)
 {
-    return command(*core_, "IoControl.setStandardDigitalOutput", Json::array({robot_name_, index, value}));
+    return command(*core, "IoControl.setStandardDigitalOutput", Json::array({robot_name, index, value}));
 }
 
 int IoControl::setToolDigitalOutput(int index, bool value)
 {
-    return command(*core_, "IoControl.setToolDigitalOutput", Json::array({robot_name_, index, value}));
+    return command(*core, "IoControl.setToolDigitalOutput", Json::array({robot_name, index, value}));
 }
 
 int IoControl::setConfigurableDigitalOutput(int index, bool value)
 {
-    return command(*core_, "IoControl.setConfigurableDigitalOutput",
-                   Json::array({robot_name_, index, value}));
+    return command(*core, "IoControl.setConfigurableDigitalOutput", Json::array({robot_name, index, value}));
 }
 
 int IoControl::setStandardAnalogOutput(int index, double value)
 {
-    return command(*core_, "IoControl.setStandardAnalogOutput", Json::array({robot_name_, index, value}));
+    return command(*core, "IoControl.setStandardAnalogOutput", Json::array({robot_name, index, value}));
 }
 
 KORVU_ROBOT_GETTER(IoControl, int, getStandardDigitalInputNum, wire::asInt32)
@@ -230,57 +228,57 @@ KORVU_ROBOT_GETTER(IoControl, int, getHandleIoStatus, wire::asInt32)
 
 bool RegisterControl::getBool(const std::string &name, bool default_value)
 {
-    return invoke(*core_, "RegisterControl.getBool", Json::array({name, default_value}), wire::asBool);
+    return invoke(*core, "RegisterControl.getBool", Json::array({name, default_value}), wire::asBool);
 }
 
 int RegisterControl::getInt32(const std::string &name, int default_value)
 {
-    return invoke(*core_, "RegisterControl.getInt32", Json::array({name, default_value}), wire::asInt32);
+    return invoke(*core, "RegisterControl.getInt32", Json::array({name, default_value}), wire::asInt32);
 }
 
 std::vector<std::string> RegisterControl::modbusGetSignalNames()
 {
-    return invoke(*core_, "RegisterControl.modbusGetSignalNames", Json::array(), wire::asStringVector);
+    return invoke(*core, "RegisterControl.modbusGetSignalNames", Json::array(), wire::asStringVector);
 }
 
 int RegisterControl::setBool(const std::string &name, bool value)
 {
-    return command(*core_, "RegisterControl.setBool", Json::array({name, value}));
+    return command(*core, "RegisterControl.setBool", Json::array({name, value}));
 }
 
 int RegisterControl::setInt32(const std::string &name, int value)
 {
-    return command(*core_, "RegisterControl.setInt32", Json::array({name, value}));
+    return command(*core, "RegisterControl.setInt32", Json::array({name, value}));
 }
 
 RuntimeState RuntimeMachine::getStatus()
 {
-    return invoke(*core_, "RuntimeMachine.getStatus", Json::array(), wire::asEnum<RuntimeState>);
+    return invoke(*core, "RuntimeMachine.getStatus", Json::array(), wire::asEnum<RuntimeState>);
 }
 
 int RuntimeMachine::start()
 {
-    return invoke(*core_, "RuntimeMachine.start", Json::array(), wire::asInt32);
+    return invoke(*core, "RuntimeMachine.start", Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::pause()
 {
-    return invoke(*core_, "RuntimeMachine.pause", Json::array(), wire::asInt32);
+    return invoke(*core, "RuntimeMachine.pause", Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::resume()
 {
-    return invoke(*core_, "RuntimeMachine.resume", Json::array(), wire::asInt32);
+    return invoke(*core, "RuntimeMachine.resume", Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::step()
 {
-    return invoke(*core_, "RuntimeMachine.step", Json::array(), wire::asInt32);
+    return invoke(*core, "RuntimeMachine.step", Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::stop()
 {
-    return invoke(*core_, "RuntimeMachine.stop", Json::array(), wire::asInt32);
+    return invoke(*core, "RuntimeMachine.stop", Json::array(), wire::asInt32);
 }
 
 template <typename Handle>
@@ -291,77 +289,77 @@ static std::shared_ptr<Handle> makeHandle(const std::shared_ptr<RpcCore> &core, 
 
 RobotConfigPtr RobotInterface::getRobotConfig()
 {
-    return makeHandle<RobotConfig>(core_, robot_name_);
+    return makeHandle<RobotConfig>(core, robot_name);
 }
 RobotStatePtr RobotInterface::getRobotState()
 {
-    return makeHandle<RobotState>(core_, robot_name_);
+    return makeHandle<RobotState>(core, robot_name);
 }
 RobotManagePtr RobotInterface::getRobotManage()
 {
-    return makeHandle<RobotManage>(core_, robot_name_);
+    return makeHandle<RobotManage>(core, robot_name);
 }
 IoControlPtr RobotInterface::getIoControl()
 {
-    return makeHandle<IoControl>(core_, robot_name_);
+    return makeHandle<IoControl>(core, robot_name);
 }
 MotionControlPtr RobotInterface::getMotionControl()
 {
-    return makeHandle<MotionControl>(core_, robot_name_);
+    return makeHandle<MotionControl>(core, robot_name);
 }
 ForceControlPtr RobotInterface::getForceControl()
 {
-    return makeHandle<ForceControl>(core_, robot_name_);
+    return makeHandle<ForceControl>(core, robot_name);
 }
 SyncMovePtr RobotInterface::getSyncMove()
 {
-    return makeHandle<SyncMove>(core_, robot_name_);
+    return makeHandle<SyncMove>(core, robot_name);
 }
 RobotAlgorithmPtr RobotInterface::getRobotAlgorithm()
 {
-    return makeHandle<RobotAlgorithm>(core_, robot_name_);
+    return makeHandle<RobotAlgorithm>(core, robot_name);
 }
 TracePtr RobotInterface::getTrace()
 {
-    return makeHandle<Trace>(core_, robot_name_);
+    return makeHandle<Trace>(core, robot_name);
 }
 
-KorvuApi::KorvuApi(std::shared_ptr<korvu_sdk::detail::RpcCore> core) : core_(std::move(core)) {}
+KorvuApi::KorvuApi(std::shared_ptr<korvu_sdk::detail::RpcCore> core) : core(std::move(core)) {}
 KorvuApi::~KorvuApi() = default;
 
 std::vector<std::string> KorvuApi::getRobotNames()
 {
-    return invoke(*core_, "getRobotNames", Json::array(), wire::asStringVector);
+    return invoke(*core, "getRobotNames", Json::array(), wire::asStringVector);
 }
 
 std::vector<std::string> KorvuApi::getAxisNames()
 {
-    return invoke(*core_, "getAxisNames", Json::array(), wire::asStringVector);
+    return invoke(*core, "getAxisNames", Json::array(), wire::asStringVector);
 }
 
 RobotInterfacePtr KorvuApi::getRobotInterface(const std::string &name)
 {
-    return makeHandle<RobotInterface>(core_, name);
+    return makeHandle<RobotInterface>(core, name);
 }
 AxisInterfacePtr KorvuApi::getAxisInterface(const std::string &name)
 {
-    return makeHandle<AxisInterface>(core_, name);
+    return makeHandle<AxisInterface>(core, name);
 }
 SystemInfoPtr KorvuApi::getSystemInfo()
 {
-    return makeHandle<SystemInfo>(core_, "");
+    return makeHandle<SystemInfo>(core, "");
 }
 RuntimeMachinePtr KorvuApi::getRuntimeMachine()
 {
-    return makeHandle<RuntimeMachine>(core_, "");
+    return makeHandle<RuntimeMachine>(core, "");
 }
 RegisterControlPtr KorvuApi::getRegisterControl()
 {
-    return makeHandle<RegisterControl>(core_, "");
+    return makeHandle<RegisterControl>(core, "");
 }
 GripperInterfacePtr KorvuApi::getGripperInterface()
 {
-    return makeHandle<GripperInterface>(core_, "");
+    return makeHandle<GripperInterface>(core, "");
 }
 
 }  // namespace common_interface

@@ -15,7 +15,7 @@ using common_interface::KorvuException;
 namespace error_code = common_interface::error_code;
 
 ClientCore::ClientCore(std::string name, korvu_wire::Encoding encoding)
-    : name_(std::move(name)), encoding_(encoding)
+    : client_name(std::move(name)), encoding(encoding)
 {
 }
 
@@ -26,31 +26,31 @@ ClientCore::~ClientCore()
 
 std::shared_ptr<Session> ClientCore::session() const
 {
-    std::lock_guard<std::mutex> lock(session_mutex_);
-    return session_;
+    std::lock_guard<std::mutex> lock(session_mutex);
+    return current_session;
 }
 
 int ClientCore::connect(const std::string &ip, int port)
 {
-    std::lock_guard<std::mutex> connecting(connect_mutex_);
+    std::lock_guard<std::mutex> connecting(connect_mutex);
     std::shared_ptr<Session> stale;
     {
-        std::lock_guard<std::mutex> lock(session_mutex_);
-        if (session_ && session_->isOpen()) {
+        std::lock_guard<std::mutex> lock(session_mutex);
+        if (current_session && current_session->isOpen()) {
             return kConnectOk;
         }
-        stale = std::move(session_);
+        stale = std::move(current_session);
     }
     if (stale) {
         stale->shutdown();
     }
-    auto fresh = std::make_shared<Session>(name_, encoding_, handlers_, makeHooks());
-    const int result = fresh->open(ip, port, liveness_ms_.load());
+    auto fresh = std::make_shared<Session>(client_name, encoding, shared_handlers, makeHooks());
+    const int result = fresh->open(ip, port, liveness_ms.load());
     if (result != kConnectOk) {
         return result;
     }
-    std::lock_guard<std::mutex> lock(session_mutex_);
-    session_ = std::move(fresh);
+    std::lock_guard<std::mutex> lock(session_mutex);
+    current_session = std::move(fresh);
     return kConnectOk;
 }
 
@@ -72,10 +72,10 @@ int ClientCore::login(const std::string &user, const std::string &password)
         current->setLoggedIn(true);
         return 0;
     } catch (const KorvuException &e) {
-        KORVU_LOG(*handlers_, kLogWarning, name_ + " login failed: " + e.what());
+        KORVU_LOG(*shared_handlers, kLogWarning, client_name + " login failed: " + e.what());
         {
-            std::lock_guard<std::mutex> lock(failure_mutex_);
-            login_failure_ = LoginFailure{e.code(), e.what()};
+            std::lock_guard<std::mutex> lock(failure_mutex);
+            login_failure = LoginFailure{e.code(), e.what()};
         }
         switch (e.code()) {
             case error_code::kNotConnected:
@@ -92,8 +92,8 @@ int ClientCore::login(const std::string &user, const std::string &password)
 
 LoginFailure ClientCore::lastLoginFailure() const
 {
-    std::lock_guard<std::mutex> lock(failure_mutex_);
-    return login_failure_;
+    std::lock_guard<std::mutex> lock(failure_mutex);
+    return login_failure;
 }
 
 int ClientCore::logout()
@@ -111,7 +111,7 @@ int ClientCore::logout(int timeout_ms)
         try {
             current->request(korvu_wire::kLogout, Json::array(), timeout_ms < 1 ? 1 : timeout_ms);
         } catch (const KorvuException &e) {
-            KORVU_LOG(*handlers_, kLogDebug, name_ + " logout: " + e.what());
+            KORVU_LOG(*shared_handlers, kLogDebug, client_name + " logout: " + e.what());
         }
     }
     current->setLoggedIn(false);
@@ -122,8 +122,8 @@ int ClientCore::disconnect()
 {
     std::shared_ptr<Session> current;
     {
-        std::lock_guard<std::mutex> lock(session_mutex_);
-        current = std::move(session_);
+        std::lock_guard<std::mutex> lock(session_mutex);
+        current = std::move(current_session);
     }
     if (current) {
         current->shutdown();
@@ -147,10 +147,10 @@ Json ClientCore::call(const std::string &method, Json params, Session::ResultHoo
 {
     const auto current = session();
     if (!current || !current->isOpen()) {
-        throw KorvuException(error_code::kNotConnected, name_ + " client is not connected");
+        throw KorvuException(error_code::kNotConnected, client_name + " client is not connected");
     }
     if (!current->isLoggedIn()) {
-        throw KorvuException(error_code::kNotLoggedIn, name_ + " client is not logged in");
+        throw KorvuException(error_code::kNotLoggedIn, client_name + " client is not logged in");
     }
     return current->request(method, std::move(params), requestTimeout(), std::move(hook));
 }

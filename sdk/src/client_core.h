@@ -34,12 +34,15 @@ public:
     bool hasConnected() const;
     bool hasLogined() const;
 
-    void setLogHandler(LogHandler handler) { handlers_->setLog(std::move(handler)); }
-    void setEventHandler(EventHandler handler) { handlers_->setEvent(std::move(handler)); }
-    void setRequestTimeout(int timeout_ms) { timeout_ms_ = timeout_ms < 1 ? 1 : timeout_ms; }
-    int requestTimeout() const { return timeout_ms_.load(); }
+    void setLogHandler(LogHandler handler) { shared_handlers->setLog(std::move(handler)); }
+    void setEventHandler(EventHandler handler) { shared_handlers->setEvent(std::move(handler)); }
+    void setRequestTimeout(int request_timeout_ms)
+    {
+        timeout_ms = request_timeout_ms < 1 ? 1 : request_timeout_ms;
+    }
+    int requestTimeout() const { return timeout_ms.load(); }
     // Applies from the next connect(); 0 turns the check off.
-    void setLivenessTimeout(int timeout_ms) { liveness_ms_ = timeout_ms < 0 ? 0 : timeout_ms; }
+    void setLivenessTimeout(int timeout_ms) { liveness_ms = timeout_ms < 0 ? 0 : timeout_ms; }
     LoginFailure lastLoginFailure() const;
 
     // A request on a logged-in connection; raises KorvuException (kNotConnected, kNotLoggedIn, ...).
@@ -48,24 +51,24 @@ public:
     void failConnection(const std::string &reason);
 
     std::shared_ptr<Session> session() const;
-    Handlers &handlers() const { return *handlers_; }
-    const std::string &name() const { return name_; }
+    Handlers &handlers() const { return *shared_handlers; }
+    const std::string &name() const { return client_name; }
 
 protected:
     // Called by connect() for each new session, on the connecting thread.
     virtual Session::Hooks makeHooks() { return {}; }
 
 private:
-    const std::string name_;
-    const korvu_wire::Encoding encoding_;
-    const std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
-    std::atomic<int> timeout_ms_{kDefaultRequestTimeoutMs};
-    std::atomic<int> liveness_ms_{kLivenessTimeoutMs};
-    mutable std::mutex failure_mutex_;
-    LoginFailure login_failure_;
-    std::mutex connect_mutex_;
-    mutable std::mutex session_mutex_;
-    std::shared_ptr<Session> session_;
+    const std::string client_name;
+    const korvu_wire::Encoding encoding;
+    const std::shared_ptr<Handlers> shared_handlers = std::make_shared<Handlers>();
+    std::atomic<int> timeout_ms{kDefaultRequestTimeoutMs};
+    std::atomic<int> liveness_ms{kLivenessTimeoutMs};
+    mutable std::mutex failure_mutex;
+    LoginFailure login_failure;
+    std::mutex connect_mutex;
+    mutable std::mutex session_mutex;
+    std::shared_ptr<Session> current_session;
 };
 
 }  // namespace detail

@@ -11,22 +11,22 @@ namespace detail
 
 void Handlers::setLog(LogHandler handler)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_ = std::move(handler);
+    std::lock_guard<std::mutex> lock(mutex);
+    log_handler = std::move(handler);
 }
 
 void Handlers::setEvent(EventHandler handler)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    event_ = std::move(handler);
+    std::lock_guard<std::mutex> lock(mutex);
+    event_handler = std::move(handler);
 }
 
 void Handlers::log(int level, const char *file, int line, const std::string &message) const
 {
     LogHandler handler;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        handler = log_;
+        std::lock_guard<std::mutex> lock(mutex);
+        handler = log_handler;
     }
     if (!handler) {
         return;
@@ -42,8 +42,8 @@ void Handlers::event(int event) const
 {
     EventHandler handler;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        handler = event_;
+        std::lock_guard<std::mutex> lock(mutex);
+        handler = event_handler;
     }
     if (!handler) {
         return;

@@ -24,9 +24,9 @@ public:
     void event(int event) const;
 
 private:
-    mutable std::mutex mutex_;
-    LogHandler log_;
-    EventHandler event_;
+    mutable std::mutex mutex;
+    LogHandler log_handler;
+    EventHandler event_handler;
 };
 
 }  // namespace detail

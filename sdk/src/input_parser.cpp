@@ -37,18 +37,18 @@ template <typename T>
 T InputParser::pop(Type type)
 {
     const auto expected = static_cast<std::size_t>(type);
-    if (next_ >= values_.size()) {
+    if (next >= values.size()) {
         throw KorvuException(error_code::kParserEnd, std::string("InputParser: pop of ") +
                                                          typeName(expected) + " past the end of a frame of " +
-                                                         std::to_string(values_.size()) + " values");
+                                                         std::to_string(values.size()) + " values");
     }
-    auto *value = std::get_if<T>(&values_[next_]);
+    auto *value = std::get_if<T>(&values[next]);
     if (value == nullptr) {
-        throw KorvuException(error_code::kParserType, "InputParser: value " + std::to_string(next_) + " is " +
-                                                          typeName(values_[next_].index()) + ", not " +
+        throw KorvuException(error_code::kParserType, "InputParser: value " + std::to_string(next) + " is " +
+                                                          typeName(values[next].index()) + ", not " +
                                                           typeName(expected));
     }
-    ++next_;
+    ++next;
     return std::move(*value);
 }
 

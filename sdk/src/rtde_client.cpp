@@ -151,7 +151,7 @@ protected:
 
 }  // namespace detail
 
-RtdeClient::RtdeClient(int /*mode*/) : core_(std::make_shared<detail::RtdeCore>()) {}
+RtdeClient::RtdeClient(int /*mode*/) : core(std::make_shared<detail::RtdeCore>()) {}
 RtdeClient::~RtdeClient()
 {
     disconnect();
@@ -159,24 +159,24 @@ RtdeClient::~RtdeClient()
 
 int RtdeClient::connect(const std::string &ip, int port)
 {
-    return core_->connect(ip, port);
+    return core->connect(ip, port);
 }
 int RtdeClient::login(const std::string &user, const std::string &password)
 {
-    return core_->login(user, password);
+    return core->login(user, password);
 }
 int RtdeClient::logout()
 {
-    return core_->logout();
+    return core->logout();
 }
 int RtdeClient::logout(int timeout_ms)
 {
-    return core_->logout(timeout_ms);
+    return core->logout(timeout_ms);
 }
 int RtdeClient::disconnect()
 {
-    const auto channels = core_->current().second;
-    const int result = core_->disconnect();
+    const auto channels = core->current().second;
+    const int result = core->disconnect();
     // Subscribers may hold their owners; release them now, not when the last frame task is gone.
     if (channels) {
         channels->clear();
@@ -185,37 +185,37 @@ int RtdeClient::disconnect()
 }
 bool RtdeClient::hasConnected() const
 {
-    return core_->hasConnected();
+    return core->hasConnected();
 }
 bool RtdeClient::hasLogined() const
 {
-    return core_->hasLogined();
+    return core->hasLogined();
 }
 void RtdeClient::setLogHandler(LogHandler handler)
 {
-    core_->setLogHandler(std::move(handler));
+    core->setLogHandler(std::move(handler));
 }
 void RtdeClient::setEventHandler(EventHandler handler)
 {
-    core_->setEventHandler(std::move(handler));
+    core->setEventHandler(std::move(handler));
 }
 int RtdeClient::setLivenessTimeout(int timeout_ms)
 {
-    core_->setLivenessTimeout(timeout_ms);
+    core->setLivenessTimeout(timeout_ms);
     return 0;
 }
 
 std::map<std::string, int> RtdeClient::getOutputMaps()
 {
     try {
-        const auto result = core_->call(korvu_wire::kGetOutputMaps, korvu_wire::Json::array());
+        const auto result = core->call(korvu_wire::kGetOutputMaps, korvu_wire::Json::array());
         try {
             return korvu_wire::asOutputMap(result);
         } catch (const std::exception &e) {
-            core_->failConnection(std::string("ill-typed output map: ") + e.what());
+            core->failConnection(std::string("ill-typed output map: ") + e.what());
         }
     } catch (const common_interface::KorvuException &e) {
-        KORVU_LOG(core_->handlers(), kLogWarning, std::string("RTDE getOutputMaps failed: ") + e.what());
+        KORVU_LOG(core->handlers(), kLogWarning, std::string("RTDE getOutputMaps failed: ") + e.what());
     }
     return {};
 }
@@ -224,10 +224,10 @@ int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, 
 {
     namespace error_code = common_interface::error_code;
     if (to_server) {
-        KORVU_LOG(core_->handlers(), kLogWarning, "RTDE setTopic: inputs to the server are not supported");
+        KORVU_LOG(core->handlers(), kLogWarning, "RTDE setTopic: inputs to the server are not supported");
         return kTopicRejected;
     }
-    const auto active = core_->current();
+    const auto active = core->current();
     if (!active.first || !active.first->isLoggedIn()) {
         return kTopicNotConnected;
     }
@@ -247,10 +247,10 @@ int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, 
     try {
         const auto result = active.first->request(korvu_wire::kSetTopic,
                                                   korvu_wire::Json::array({false, names, frequency, channel}),
-                                                  core_->requestTimeout(), record);
+                                                  core->requestTimeout(), record);
         return korvu_wire::asInt32(result.at("channel"));
     } catch (const common_interface::KorvuException &e) {
-        KORVU_LOG(core_->handlers(), kLogWarning, std::string("RTDE setTopic failed: ") + e.what());
+        KORVU_LOG(core->handlers(), kLogWarning, std::string("RTDE setTopic failed: ") + e.what());
         switch (e.code()) {
             case error_code::kNotConnected:
             case error_code::kNotLoggedIn:
@@ -267,7 +267,7 @@ int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, 
 
 int RtdeClient::subscribe(int channel, SubscribeCallback callback)
 {
-    const auto active = core_->current();
+    const auto active = core->current();
     if (!active.first) {
         return kSubscribeNotConnected;
     }

@@ -97,47 +97,47 @@ protected:
 
 }  // namespace detail
 
-ScriptClient::ScriptClient(int /*mode*/) : core_(std::make_shared<detail::ScriptCore>()) {}
+ScriptClient::ScriptClient(int /*mode*/) : core(std::make_shared<detail::ScriptCore>()) {}
 ScriptClient::~ScriptClient()
 {
-    core_->disconnect();
+    core->disconnect();
 }
 
 int ScriptClient::connect(const std::string &ip, int port)
 {
-    return core_->connect(ip, port);
+    return core->connect(ip, port);
 }
 int ScriptClient::login(const std::string &user, const std::string &password)
 {
-    return core_->login(user, password);
+    return core->login(user, password);
 }
 int ScriptClient::logout()
 {
-    return core_->logout();
+    return core->logout();
 }
 int ScriptClient::disconnect()
 {
-    return core_->disconnect();
+    return core->disconnect();
 }
 bool ScriptClient::hasConnected() const
 {
-    return core_->hasConnected();
+    return core->hasConnected();
 }
 bool ScriptClient::hasLogined() const
 {
-    return core_->hasLogined();
+    return core->hasLogined();
 }
 void ScriptClient::setLogHandler(LogHandler handler)
 {
-    core_->setLogHandler(std::move(handler));
+    core->setLogHandler(std::move(handler));
 }
 void ScriptClient::setEventHandler(EventHandler handler)
 {
-    core_->setEventHandler(std::move(handler));
+    core->setEventHandler(std::move(handler));
 }
 int ScriptClient::setLivenessTimeout(int timeout_ms)
 {
-    core_->setLivenessTimeout(timeout_ms);
+    core->setLivenessTimeout(timeout_ms);
     return 0;
 }
 
@@ -145,10 +145,10 @@ int ScriptClient::sendString(const std::string &text)
 {
     namespace error_code = common_interface::error_code;
     try {
-        core_->call(korvu_wire::kSendString, korvu_wire::Json::array({text}));
+        core->call(korvu_wire::kSendString, korvu_wire::Json::array({text}));
         return 0;
     } catch (const common_interface::KorvuException &e) {
-        KORVU_LOG(core_->handlers(), kLogWarning, std::string("SCRIPT sendString failed: ") + e.what());
+        KORVU_LOG(core->handlers(), kLogWarning, std::string("SCRIPT sendString failed: ") + e.what());
         switch (e.code()) {
             case error_code::kNotConnected:
             case error_code::kNotLoggedIn:
@@ -165,20 +165,20 @@ int ScriptClient::sendString(const std::string &text)
 
 void ScriptClient::subscribeScriptError(ScriptErrorCallback callback)
 {
-    std::lock_guard<std::mutex> lock(core_->callbacks->mutex);
-    core_->callbacks->error = std::move(callback);
+    std::lock_guard<std::mutex> lock(core->callbacks->mutex);
+    core->callbacks->error = std::move(callback);
 }
 
 void ScriptClient::subscribeScriptError2(ScriptPairCallback callback)
 {
-    std::lock_guard<std::mutex> lock(core_->callbacks->mutex);
-    core_->callbacks->error2 = std::move(callback);
+    std::lock_guard<std::mutex> lock(core->callbacks->mutex);
+    core->callbacks->error2 = std::move(callback);
 }
 
 void ScriptClient::subscribeVariableUpdate(ScriptPairCallback callback)
 {
-    std::lock_guard<std::mutex> lock(core_->callbacks->mutex);
-    core_->callbacks->variable_update = std::move(callback);
+    std::lock_guard<std::mutex> lock(core->callbacks->mutex);
+    core->callbacks->variable_update = std::move(callback);
 }
 
 }  // namespace korvu_sdk

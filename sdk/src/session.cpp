@@ -38,13 +38,13 @@ Envelope errorEnvelope(int code, const std::string &message)
 
 Session::Session(std::string name, korvu_wire::Encoding encoding, std::shared_ptr<Handlers> handlers,
                  Hooks hooks)
-    : name_(std::move(name)), encoding_(encoding), handlers_(std::move(handlers)), hooks_(std::move(hooks))
+    : name(std::move(name)), encoding(encoding), shared_handlers(std::move(handlers)), hooks(std::move(hooks))
 {
 }
 
 Session::~Session()
 {
-    for (auto *thread : {&io_thread_, &delivery_thread_}) {
+    for (auto *thread : {&io_thread, &delivery_thread}) {
         if (!thread->joinable()) {
             continue;
         }
@@ -61,30 +61,30 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
     if (port <= 0 || port > 65535 || ip.empty()) {
         return kConnectBadAddress;
     }
-    work_.emplace(io_.get_executor());
-    running_threads_ = 2;
+    work.emplace(io.get_executor());
+    running_threads = 2;
     auto self = shared_from_this();
-    io_thread_ = std::thread([self] {
+    io_thread = std::thread([self] {
         for (;;) {
             try {
-                self->io_.run();
+                self->io.run();
                 break;
             } catch (const std::exception &e) {
-                KORVU_LOG(*self->handlers_, kLogError, self->name_ + " I/O thread: " + e.what());
+                KORVU_LOG(*self->shared_handlers, kLogError, self->name + " I/O thread: " + e.what());
             }
         }
         self->threadDone();
     });
-    io_thread_id_ = io_thread_.get_id();
-    delivery_thread_ = std::thread([self] {
+    io_thread_id = io_thread.get_id();
+    delivery_thread = std::thread([self] {
         self->runDelivery();
         self->threadDone();
     });
-    delivery_thread_id_ = delivery_thread_.get_id();
+    delivery_thread_id = delivery_thread.get_id();
 
-    auto socket = std::make_shared<asio::ip::tcp::socket>(io_);
-    auto resolver = std::make_shared<asio::ip::tcp::resolver>(io_);
-    auto timer = std::make_shared<asio::steady_timer>(io_);
+    auto socket = std::make_shared<asio::ip::tcp::socket>(io);
+    auto resolver = std::make_shared<asio::ip::tcp::resolver>(io);
+    auto timer = std::make_shared<asio::steady_timer>(io);
     auto done = std::make_shared<std::promise<asio::error_code>>();
     auto finished = std::make_shared<bool>(false);  // touched on the I/O thread only
     auto settle = [timer, resolver, done, finished](asio::error_code ec) {
@@ -96,7 +96,7 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
         resolver->cancel();
         done->set_value(ec);
     };
-    asio::post(io_, [=, port_text = std::to_string(port)] {
+    asio::post(io, [=, port_text = std::to_string(port)] {
         timer->expires_after(std::chrono::milliseconds(kConnectTimeoutMs));
         timer->async_wait([socket, settle](asio::error_code ec) {
             if (!ec) {
@@ -128,15 +128,15 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
     });
     const auto ec = done->get_future().get();
     if (ec) {
-        KORVU_LOG(*handlers_, kLogWarning,
-                  name_ + " connect to " + ip + ":" + std::to_string(port) + " failed: " + ec.message());
+        KORVU_LOG(*shared_handlers, kLogWarning,
+                  name + " connect to " + ip + ":" + std::to_string(port) + " failed: " + ec.message());
         shutdown();
         return kConnectFailed;
     }
-    connection_ = std::make_shared<korvu_wire::FramedConnection>(std::move(*socket));
-    open_ = true;
+    connection = std::make_shared<korvu_wire::FramedConnection>(std::move(*socket));
+    is_open = true;
     std::weak_ptr<Session> weak = self;
-    connection_->start(
+    connection->start(
         [weak](std::string payload) {
             if (auto session = weak.lock()) {
                 session->onMessage(std::move(payload));
@@ -148,21 +148,21 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
             }
         });
     if (liveness_timeout_ms > 0) {
-        asio::post(io_, [weak, liveness_timeout_ms] {
+        asio::post(io, [weak, liveness_timeout_ms] {
             if (auto session = weak.lock()) {
                 session->startLiveness(liveness_timeout_ms);
             }
         });
     }
-    KORVU_LOG(*handlers_, kLogInfo, name_ + " connected to " + ip + ":" + std::to_string(port));
+    KORVU_LOG(*shared_handlers, kLogInfo, name + " connected to " + ip + ":" + std::to_string(port));
     return kConnectOk;
 }
 
 void Session::startLiveness(int timeout_ms)
 {
-    last_heard_ = std::chrono::steady_clock::now();
-    last_ping_ = last_heard_;
-    liveness_timer_.emplace(io_);
+    last_heard = std::chrono::steady_clock::now();
+    last_ping = last_heard;
+    liveness_timer.emplace(io);
     checkLiveness(timeout_ms);
 }
 
@@ -170,25 +170,25 @@ void Session::startLiveness(int timeout_ms)
 // counts as a sign of life; an idle connection is pinged to draw one.
 void Session::checkLiveness(int timeout_ms)
 {
-    if (!open_) {
+    if (!is_open) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     const auto timeout = std::chrono::milliseconds(timeout_ms);
     const auto ping_interval = timeout * kPingIntervalMs / kLivenessTimeoutMs;
-    if (now - last_heard_ >= timeout) {
+    if (now - last_heard >= timeout) {
         const std::string reason = "no message from the server for " + std::to_string(timeout_ms) + " ms";
-        KORVU_LOG(*handlers_, kLogError, name_ + " " + reason + ", closing the connection");
-        connection_->abort(reason);
+        KORVU_LOG(*shared_handlers, kLogError, name + " " + reason + ", closing the connection");
+        connection->abort(reason);
         return;
     }
-    if (now - last_heard_ >= ping_interval && now - last_ping_ >= ping_interval) {
+    if (now - last_heard >= ping_interval && now - last_ping >= ping_interval) {
         sendPing();
-        last_ping_ = now;
+        last_ping = now;
     }
-    liveness_timer_->expires_after(std::max(ping_interval / 4, std::chrono::milliseconds(1)));
+    liveness_timer->expires_after(std::max(ping_interval / 4, std::chrono::milliseconds(1)));
     std::weak_ptr<Session> weak = shared_from_this();
-    liveness_timer_->async_wait([weak, timeout_ms](asio::error_code ec) {
+    liveness_timer->async_wait([weak, timeout_ms](asio::error_code ec) {
         auto session = weak.lock();
         if (!ec && session) {
             session->checkLiveness(timeout_ms);
@@ -202,63 +202,63 @@ void Session::sendPing()
 {
     int64_t id = 0;
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        id = next_id_++;
-        pending_.emplace(id, std::make_shared<Pending>());
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        id = next_id++;
+        pending.emplace(id, std::make_shared<Pending>());
     }
-    connection_->send(
-        korvu_wire::serialize(korvu_wire::makeRequest(id, korvu_wire::kPing, Json::array()), encoding_));
+    connection->send(
+        korvu_wire::serialize(korvu_wire::makeRequest(id, korvu_wire::kPing, Json::array()), encoding));
 }
 
 void Session::stopAll()
 {
-    deliberate_ = true;
+    deliberate = true;
     {
-        std::lock_guard<std::mutex> lock(queue_mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        stopping = true;
     }
-    queue_ready_.notify_all();
-    queue_space_.notify_all();
+    queue_ready.notify_all();
+    queue_space.notify_all();
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        open_ = false;
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        is_open = false;
     }
-    logged_in_ = false;
-    failPending(error_code::kConnectionLost, name_ + " connection closed");
-    if (connection_) {
-        connection_->close();
+    logged_in = false;
+    failPending(error_code::kConnectionLost, name + " connection closed");
+    if (connection) {
+        connection->close();
     }
-    work_.reset();
-    asio::post(io_, [this] { io_.stop(); });
+    work.reset();
+    asio::post(io, [this] { io.stop(); });
 }
 
 void Session::shutdown()
 {
-    if (!shut_.exchange(true)) {
+    if (!shut.exchange(true)) {
         stopAll();
     }
     const auto me = std::this_thread::get_id();
-    const int own = (me == io_thread_id_ || me == delivery_thread_id_) ? 1 : 0;
+    const int own = (me == io_thread_id || me == delivery_thread_id) ? 1 : 0;
     {
-        std::unique_lock<std::mutex> lock(thread_mutex_);
-        threads_done_.wait(lock, [&] { return running_threads_ <= own; });
+        std::unique_lock<std::mutex> lock(thread_mutex);
+        threads_done.wait(lock, [&] { return running_threads <= own; });
     }
-    reap(io_thread_);
-    reap(delivery_thread_);
+    reap(io_thread);
+    reap(delivery_thread);
 }
 
 void Session::threadDone()
 {
-    std::lock_guard<std::mutex> lock(thread_mutex_);
-    --running_threads_;
-    threads_done_.notify_all();
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    --running_threads;
+    threads_done.notify_all();
 }
 
 void Session::reap(std::thread &thread)
 {
     std::thread finished;
     {
-        std::lock_guard<std::mutex> lock(thread_mutex_);
+        std::lock_guard<std::mutex> lock(thread_mutex);
         if (!thread.joinable() || thread.get_id() == std::this_thread::get_id()) {
             return;
         }
@@ -272,21 +272,21 @@ void Session::runDelivery()
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock<std::mutex> lock(queue_mutex_);
-            queue_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) {
+            std::unique_lock<std::mutex> lock(queue_mutex);
+            queue_ready.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) {
                 return;
             }
-            task = std::move(queue_.front());
-            queue_.pop_front();
+            task = std::move(queue.front());
+            queue.pop_front();
         }
-        queue_space_.notify_one();
+        queue_space.notify_one();
         try {
             task();
         } catch (const std::exception &e) {
-            KORVU_LOG(*handlers_, kLogError, name_ + " callback threw: " + e.what());
+            KORVU_LOG(*shared_handlers, kLogError, name + " callback threw: " + e.what());
         } catch (...) {
-            KORVU_LOG(*handlers_, kLogError, name_ + " callback threw");
+            KORVU_LOG(*shared_handlers, kLogError, name + " callback threw");
         }
     }
 }
@@ -294,63 +294,62 @@ void Session::runDelivery()
 void Session::deliver(std::function<void()> task)
 {
     {
-        std::unique_lock<std::mutex> lock(queue_mutex_);
-        queue_space_.wait(lock, [this] { return stopping_ || queue_.size() < kMaxQueuedTasks; });
-        if (stopping_) {
+        std::unique_lock<std::mutex> lock(queue_mutex);
+        queue_space.wait(lock, [this] { return stopping || queue.size() < kMaxQueuedTasks; });
+        if (stopping) {
             return;
         }
-        queue_.push_back(std::move(task));
+        queue.push_back(std::move(task));
     }
-    queue_ready_.notify_one();
+    queue_ready.notify_one();
 }
 
 void Session::deliverLost()
 {
     {
-        std::lock_guard<std::mutex> lock(queue_mutex_);
-        if (stopping_) {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        if (stopping) {
             return;
         }
-        queue_.push_back([on_lost = hooks_.on_lost, handlers = handlers_] {
+        queue.push_back([on_lost = hooks.on_lost, event_sink = shared_handlers] {
             if (on_lost) {
                 on_lost();
             }
-            handlers->event(kEventConnectionLost);
+            event_sink->event(kEventConnectionLost);
         });
     }
-    queue_ready_.notify_one();
+    queue_ready.notify_one();
 }
 
 void Session::fail(const std::string &reason)
 {
-    KORVU_LOG(*handlers_, kLogError, name_ + " protocol error, closing the connection: " + reason);
-    if (connection_) {
-        connection_->abort(reason);
+    KORVU_LOG(*shared_handlers, kLogError, name + " protocol error, closing the connection: " + reason);
+    if (connection) {
+        connection->abort(reason);
     }
 }
 
 Json Session::request(const std::string &method, Json params, int timeout_ms, ResultHook hook)
 {
-    if (std::this_thread::get_id() == io_thread_id_) {
-        throw KorvuException(error_code::kProtocol, "request issued on the " + name_ + " I/O thread");
+    if (std::this_thread::get_id() == io_thread_id) {
+        throw KorvuException(error_code::kProtocol, "request issued on the " + name + " I/O thread");
     }
-    auto pending = std::make_shared<Pending>();
-    pending->hook = std::move(hook);
-    auto result = pending->promise.get_future();
+    auto waiter = std::make_shared<Pending>();
+    waiter->hook = std::move(hook);
+    auto result = waiter->promise.get_future();
     int64_t id = 0;
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        if (!open_) {
-            throw KorvuException(error_code::kNotConnected, name_ + " client is not connected");
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        if (!is_open) {
+            throw KorvuException(error_code::kNotConnected, name + " client is not connected");
         }
-        id = next_id_++;
-        pending_.emplace(id, pending);
+        id = next_id++;
+        pending.emplace(id, waiter);
     }
-    connection_->send(
-        korvu_wire::serialize(korvu_wire::makeRequest(id, method, std::move(params)), encoding_));
+    connection->send(korvu_wire::serialize(korvu_wire::makeRequest(id, method, std::move(params)), encoding));
     if (result.wait_for(std::chrono::milliseconds(timeout_ms)) != std::future_status::ready) {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        if (pending_.erase(id) == 1) {
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        if (pending.erase(id) == 1) {
             throw KorvuException(error_code::kTimeout,
                                  method + ": no reply within " + std::to_string(timeout_ms) + " ms");
         }
@@ -365,9 +364,9 @@ Json Session::request(const std::string &method, Json params, int timeout_ms, Re
 
 void Session::onMessage(std::string payload)
 {
-    last_heard_ = std::chrono::steady_clock::now();
+    last_heard = std::chrono::steady_clock::now();
     Json message;
-    if (!korvu_wire::deserialize(payload, encoding_, message)) {
+    if (!korvu_wire::deserialize(payload, encoding, message)) {
         fail("unreadable message of " + std::to_string(payload.size()) + " bytes");
         return;
     }
@@ -380,18 +379,18 @@ void Session::onMessage(std::string payload)
     }
     switch (envelope.kind) {
         case Envelope::Kind::Request:
-            KORVU_LOG(*handlers_, kLogWarning,
-                      name_ + " ignored a request from the server: " + envelope.method);
+            KORVU_LOG(*shared_handlers, kLogWarning,
+                      name + " ignored a request from the server: " + envelope.method);
             return;
         case Envelope::Kind::Notification:
-            if (hooks_.on_notification) {
+            if (hooks.on_notification) {
                 try {
-                    hooks_.on_notification(*this, envelope.method, envelope.params);
+                    hooks.on_notification(*this, envelope.method, envelope.params);
                 } catch (const std::exception &e) {
                     fail("ill-typed " + envelope.method + ": " + e.what());
                 }
                 // Waiting for the delivery thread is our own delay, not the server's silence.
-                last_heard_ = std::chrono::steady_clock::now();
+                last_heard = std::chrono::steady_clock::now();
             }
             return;
         case Envelope::Kind::Result:
@@ -399,39 +398,40 @@ void Session::onMessage(std::string payload)
             break;
     }
     if (!envelope.has_id) {
-        KORVU_LOG(*handlers_, kLogWarning, name_ + " server error without id: " + envelope.error_message);
+        KORVU_LOG(*shared_handlers, kLogWarning,
+                  name + " server error without id: " + envelope.error_message);
         return;
     }
-    std::shared_ptr<Pending> pending;
+    std::shared_ptr<Pending> waiter;
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        const auto it = pending_.find(envelope.id);
-        if (it == pending_.end()) {
-            KORVU_LOG(*handlers_, kLogDebug, name_ + " reply to a request no longer waited for");
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        const auto it = pending.find(envelope.id);
+        if (it == pending.end()) {
+            KORVU_LOG(*shared_handlers, kLogDebug, name + " reply to a request no longer waited for");
             return;
         }
-        pending = std::move(it->second);
-        pending_.erase(it);
+        waiter = std::move(it->second);
+        pending.erase(it);
     }
-    if (envelope.kind == Envelope::Kind::Result && pending->hook) {
+    if (envelope.kind == Envelope::Kind::Result && waiter->hook) {
         try {
-            pending->hook(envelope.result);
+            waiter->hook(envelope.result);
         } catch (const std::exception &e) {
-            pending->promise.set_value(
+            waiter->promise.set_value(
                 errorEnvelope(error_code::kProtocol, std::string("ill-typed result: ") + e.what()));
             fail(std::string("ill-typed result: ") + e.what());
             return;
         }
     }
-    pending->promise.set_value(std::move(envelope));
+    waiter->promise.set_value(std::move(envelope));
 }
 
 void Session::failPending(int code, const std::string &message)
 {
     std::map<int64_t, std::shared_ptr<Pending>> failed;
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        failed.swap(pending_);
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        failed.swap(pending);
     }
     for (auto &entry : failed) {
         entry.second->promise.set_value(errorEnvelope(code, message));
@@ -441,15 +441,15 @@ void Session::failPending(int code, const std::string &message)
 void Session::onClosed(const std::string &reason, bool local)
 {
     {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
-        open_ = false;
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        is_open = false;
     }
-    logged_in_ = false;
-    failPending(error_code::kConnectionLost, name_ + " connection lost: " + reason);
-    if (local || deliberate_) {
+    logged_in = false;
+    failPending(error_code::kConnectionLost, name + " connection lost: " + reason);
+    if (local || deliberate) {
         return;
     }
-    KORVU_LOG(*handlers_, kLogWarning, name_ + " connection lost: " + reason);
+    KORVU_LOG(*shared_handlers, kLogWarning, name + " connection lost: " + reason);
     deliverLost();
 }
 

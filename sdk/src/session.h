@@ -61,9 +61,9 @@ public:
     // Deliberate end: no event. Joins both threads unless called on one of them.
     void shutdown();
 
-    bool isOpen() const { return open_.load(); }
-    bool isLoggedIn() const { return open_.load() && logged_in_.load(); }
-    void setLoggedIn(bool logged_in) { logged_in_ = logged_in; }
+    bool isOpen() const { return is_open.load(); }
+    bool isLoggedIn() const { return is_open.load() && logged_in.load(); }
+    void setLoggedIn(bool now_logged_in) { logged_in = now_logged_in; }
 
     // Sends a request and waits for its result. Raises KorvuException: kNotConnected, kTimeout,
     // kConnectionLost, kProtocol, or the server's error code and message.
@@ -75,8 +75,8 @@ public:
     // Closes the connection as broken: logs the reason and raises event 1.
     void fail(const std::string &reason);
 
-    const std::shared_ptr<Handlers> &handlers() const { return handlers_; }
-    const std::shared_ptr<void> &state() const { return hooks_.state; }
+    const std::shared_ptr<Handlers> &handlers() const { return shared_handlers; }
+    const std::shared_ptr<void> &state() const { return hooks.state; }
 
 private:
     struct Pending {
@@ -96,41 +96,41 @@ private:
     void threadDone();
     void reap(std::thread &thread);
 
-    const std::string name_;
-    const korvu_wire::Encoding encoding_;
-    const std::shared_ptr<Handlers> handlers_;
-    const Hooks hooks_;
+    const std::string name;
+    const korvu_wire::Encoding encoding;
+    const std::shared_ptr<Handlers> shared_handlers;
+    const Hooks hooks;
 
-    asio::io_context io_;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
-    std::shared_ptr<korvu_wire::FramedConnection> connection_;
-    std::thread io_thread_;
-    std::thread delivery_thread_;
-    std::thread::id io_thread_id_;
-    std::thread::id delivery_thread_id_;
+    asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::shared_ptr<korvu_wire::FramedConnection> connection;
+    std::thread io_thread;
+    std::thread delivery_thread;
+    std::thread::id io_thread_id;
+    std::thread::id delivery_thread_id;
 
     // Liveness, on the I/O thread only: when the server last sent a message, when we last pinged.
-    std::optional<asio::steady_timer> liveness_timer_;
-    std::chrono::steady_clock::time_point last_heard_;
-    std::chrono::steady_clock::time_point last_ping_;
+    std::optional<asio::steady_timer> liveness_timer;
+    std::chrono::steady_clock::time_point last_heard;
+    std::chrono::steady_clock::time_point last_ping;
 
-    std::atomic<bool> open_{false};
-    std::atomic<bool> logged_in_{false};
-    std::atomic<bool> deliberate_{false};
-    std::atomic<bool> shut_{false};
-    std::mutex thread_mutex_;
-    std::condition_variable threads_done_;
-    int running_threads_ = 0;
+    std::atomic<bool> is_open{false};
+    std::atomic<bool> logged_in{false};
+    std::atomic<bool> deliberate{false};
+    std::atomic<bool> shut{false};
+    std::mutex thread_mutex;
+    std::condition_variable threads_done;
+    int running_threads = 0;
 
-    std::mutex pending_mutex_;
-    std::map<int64_t, std::shared_ptr<Pending>> pending_;
-    int64_t next_id_ = 1;
+    std::mutex pending_mutex;
+    std::map<int64_t, std::shared_ptr<Pending>> pending;
+    int64_t next_id = 1;
 
-    std::mutex queue_mutex_;
-    std::condition_variable queue_ready_;
-    std::condition_variable queue_space_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
+    std::mutex queue_mutex;
+    std::condition_variable queue_ready;
+    std::condition_variable queue_space;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
 };
 
 }  // namespace detail

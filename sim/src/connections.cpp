@@ -44,60 +44,67 @@ const char *serverName(ServerKind kind)
 
 void Connections::bind()
 {
-    const auto address = asio::ip::make_address(sim_.options.host);
+    const auto address = asio::ip::make_address(sim.options.host);
     const std::array<int, kServerCount> offsets{korvu_wire::kRpcPortOffset, korvu_wire::kRealtimePortOffset,
                                                 korvu_wire::kScriptPortOffset};
-    const int attempts = sim_.options.base_port == 0 ? kPickAttempts : 1;
+    const int attempts = sim.options.base_port == 0 ? kPickAttempts : 1;
     std::error_code last_error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        int base = sim_.options.base_port;
+        int base = sim.options.base_port;
         std::array<std::unique_ptr<asio::ip::tcp::acceptor>, kServerCount> bound;
         std::error_code ec;
         for (size_t k = 0; k < kServerCount && !ec; ++k) {
-            auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(sim_.io);
+            auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(sim.io);
             acceptor->open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), ec);
-            if (!ec)
+            if (!ec) {
                 acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+            }
             // A picked base comes from the ephemeral port the RPC server was given.
             int port = (base == 0) ? 0 : base + offsets[k];
-            if (!ec && port > 65535)
+            if (!ec && port > 65535) {
                 ec = asio::error::address_in_use;
-            if (!ec)
+            }
+            if (!ec) {
                 acceptor->bind({address, static_cast<unsigned short>(port)}, ec);
-            if (!ec)
+            }
+            if (!ec) {
                 acceptor->listen(asio::socket_base::max_listen_connections, ec);
+            }
             if (!ec && base == 0) {
                 base = acceptor->local_endpoint().port() - offsets[k];
-                if (base <= 0)
+                if (base <= 0) {
                     ec = asio::error::address_in_use;
+                }
             }
             bound[k] = std::move(acceptor);
         }
         if (!ec) {
-            acceptors_ = std::move(bound);
-            sim_.base_port = base;
+            acceptors = std::move(bound);
+            sim.base_port = base;
             return;
         }
         last_error = ec;
     }
-    throw std::system_error(last_error, "korvu_sim: cannot bind the servers on " + sim_.options.host);
+    throw std::system_error(last_error, "korvu_sim: cannot bind the servers on " + sim.options.host);
 }
 
 void Connections::startAccepting()
 {
-    for (auto kind : {ServerKind::Rpc, ServerKind::Realtime, ServerKind::Script})
+    for (auto kind : {ServerKind::Rpc, ServerKind::Realtime, ServerKind::Script}) {
         accept(kind);
+    }
 }
 
 void Connections::close()
 {
-    for (auto &acceptor : acceptors_) {
+    for (auto &acceptor : acceptors) {
         std::error_code ignored;
         acceptor->close(ignored);
     }
-    for (const auto &timer : stall_timers_)
+    for (const auto &timer : stall_timers) {
         timer->cancel();
-    for (const auto &session : sim_.sessions) {
+    }
+    for (const auto &session : sim.sessions) {
         RealtimeServer::closeChannels(*session);
         session->connection->close();
     }
@@ -105,9 +112,11 @@ void Connections::close()
 
 void Connections::drop(ServerKind kind)
 {
-    for (const auto &session : sim_.sessions)
-        if (kind == ServerKind::All || session->kind == kind)
+    for (const auto &session : sim.sessions) {
+        if (kind == ServerKind::All || session->kind == kind) {
             session->connection->close();
+        }
+    }
 }
 
 void Connections::send(const std::shared_ptr<Session> &session, const Json &message)
@@ -117,16 +126,17 @@ void Connections::send(const std::shared_ptr<Session> &session, const Json &mess
 
 void Connections::accept(ServerKind kind)
 {
-    acceptors_[slot(kind)]->async_accept(
-        [self = sim_.shared_from_this(), kind](std::error_code ec, asio::ip::tcp::socket socket) {
+    acceptors[slot(kind)]->async_accept(
+        [self = sim.shared_from_this(), kind](std::error_code ec, asio::ip::tcp::socket socket) {
             Connections &connections = self->connections;
-            if (ec == asio::error::operation_aborted || !connections.acceptors_[slot(kind)]->is_open())
+            if (ec == asio::error::operation_aborted || !connections.acceptors[slot(kind)]->is_open()) {
                 return;
+            }
             if (!ec) {
                 auto session = std::make_shared<Session>();
                 session->kind = kind;
                 session->connection = std::make_shared<FramedConnection>(
-                    std::move(socket), korvu_wire::kMaxFrameSize, connections.input_budget_);
+                    std::move(socket), korvu_wire::kMaxFrameSize, connections.input_budget);
                 auto remote = session->connection->remoteEndpoint();
                 session->peer = remote.address().to_string() + ":" + std::to_string(remote.port());
                 self->sessions.insert(session);
@@ -135,8 +145,9 @@ void Connections::accept(ServerKind kind)
                 std::weak_ptr<Session> weak = session;
                 session->connection->start(
                     [self, weak](std::string payload) {
-                        if (auto s = weak.lock())
+                        if (auto s = weak.lock()) {
                             self->connections.onMessage(s, payload);
+                        }
                     },
                     [self, session](const std::string &reason, bool local) {
                         self->connections.onClosed(session, reason, local);
@@ -150,14 +161,16 @@ void Connections::accept(ServerKind kind)
 void Connections::onClosed(const std::shared_ptr<Session> &session, const std::string &reason, bool local)
 {
     // The close handler may run inside FramedConnection's strand work; finish on a fresh handler.
-    asio::post(sim_.io, [self = sim_.shared_from_this(), session, reason, local] {
-        if (self->sessions.erase(session) == 0)
+    asio::post(sim.io, [self = sim.shared_from_this(), session, reason, local] {
+        if (self->sessions.erase(session) == 0) {
             return;
+        }
         RealtimeServer::closeChannels(*session);
         self->locked([&] {
             --self->connection_counts[slot(session->kind)];
-            if (session->logged_in)
+            if (session->logged_in) {
                 --self->login_counts[slot(session->kind)];
+            }
         });
         self->log(std::string(serverName(session->kind)) + " connection " + session->peer + " closed (" +
                   (local ? "by the simulator" : reason) + ")");
@@ -178,7 +191,7 @@ void Connections::onMessage(const std::shared_ptr<Session> &session, const std::
         why = "not a request";
     }
     if (!why.empty()) {
-        sim_.log(std::string(serverName(session->kind)) + " peer " + session->peer + " dropped: " + why);
+        sim.log(std::string(serverName(session->kind)) + " peer " + session->peer + " dropped: " + why);
         session->connection->abort(why);
         return;
     }
@@ -189,15 +202,18 @@ void Connections::handleRequest(const std::shared_ptr<Session> &session, const E
 {
     std::optional<std::pair<int, std::string>> failure;
     std::chrono::milliseconds stall{0};
-    sim_.mutate([&] {
-        if (sim_.call_counts.size() < kMaxCountedMethods || sim_.call_counts.count(request.method))
-            ++sim_.call_counts[request.method];
-        auto f = sim_.failures.find(request.method);
-        if (f != sim_.failures.end())
+    sim.mutate([&] {
+        if (sim.call_counts.size() < kMaxCountedMethods || sim.call_counts.count(request.method)) {
+            ++sim.call_counts[request.method];
+        }
+        auto f = sim.failures.find(request.method);
+        if (f != sim.failures.end()) {
             failure = f->second;
-        auto s = sim_.stalls.find(request.method);
-        if (s != sim_.stalls.end())
+        }
+        auto s = sim.stalls.find(request.method);
+        if (s != sim.stalls.end()) {
             stall = s->second;
+        }
     });
 
     Json response;
@@ -214,29 +230,32 @@ void Connections::handleRequest(const std::shared_ptr<Session> &session, const E
             response = korvu_wire::makeError(request.id, korvu_wire::kErrInternal, e.what());
         }
     }
-    sim_.notifyChange();
+    sim.notifyChange();
     answer(session, std::move(response), stall);
 }
 
 Json Connections::route(const std::shared_ptr<Session> &session, const Envelope &request)
 {
-    if (request.method == korvu_wire::kLogin)
+    if (request.method == korvu_wire::kLogin) {
         return login(session, request.params);
+    }
     if (request.method == korvu_wire::kLogout) {
         logout(session);
         return true;
     }
-    if (request.method == korvu_wire::kPing)
+    if (request.method == korvu_wire::kPing) {
         return true;  // liveness: answered before login too
-    if (!session->logged_in)
+    }
+    if (!session->logged_in) {
         throw RpcError(korvu_wire::kErrNotLoggedIn, "not logged in");
+    }
     switch (session->kind) {
         case ServerKind::Rpc:
-            return sim_.rpc.handle(request.method, request.params);
+            return sim.rpc.handle(request.method, request.params);
         case ServerKind::Realtime:
-            return sim_.realtime.handle(session, request.method, request.params);
+            return sim.realtime.handle(session, request.method, request.params);
         default:
-            return sim_.script.handle(request.method, request.params);
+            return sim.script.handle(request.method, request.params);
     }
 }
 
@@ -247,42 +266,47 @@ void Connections::answer(const std::shared_ptr<Session> &session, Json response,
         send(session, response);
         return;
     }
-    auto timer = std::make_shared<asio::steady_timer>(sim_.io, stall);
-    stall_timers_.insert(timer);
-    timer->async_wait([self = sim_.shared_from_this(), session, response, timer](std::error_code ec) {
-        self->connections.stall_timers_.erase(timer);
-        if (!ec)
+    auto timer = std::make_shared<asio::steady_timer>(sim.io, stall);
+    stall_timers.insert(timer);
+    timer->async_wait([self = sim.shared_from_this(), session, response, timer](std::error_code ec) {
+        self->connections.stall_timers.erase(timer);
+        if (!ec) {
             self->connections.send(session, response);
+        }
     });
 }
 
 Json Connections::login(const std::shared_ptr<Session> &session, const Json &params)
 {
-    if (!params.is_array() || params.size() != 2)
+    if (!params.is_array() || params.size() != 2) {
         throw RpcError(korvu_wire::kErrInvalidParams, "login takes a user name and a password");
+    }
     std::string user = korvu_wire::asString(params[0]);
     std::string password = korvu_wire::asString(params[1]);
-    bool accepted = sim_.locked([&] {
-        bool ok = !sim_.refuse_logins && user == sim_.options.user && password == sim_.options.password;
-        if (ok && !session->logged_in)
-            ++sim_.login_counts[slot(session->kind)];
+    bool accepted = sim.locked([&] {
+        bool ok = !sim.refuse_logins && user == sim.options.user && password == sim.options.password;
+        if (ok && !session->logged_in) {
+            ++sim.login_counts[slot(session->kind)];
+        }
         return ok;
     });
-    sim_.log(std::string(serverName(session->kind)) + " login of \"" + user + "\" from " + session->peer +
-             (accepted ? " accepted" : " refused"));
-    if (!accepted)
+    sim.log(std::string(serverName(session->kind)) + " login of \"" + user + "\" from " + session->peer +
+            (accepted ? " accepted" : " refused"));
+    if (!accepted) {
         throw RpcError(korvu_wire::kErrLoginRejected, "login refused");
+    }
     session->logged_in = true;
-    sim_.scenario.start();
+    sim.scenario.start();
     return true;
 }
 
 void Connections::logout(const std::shared_ptr<Session> &session)
 {
-    if (!session->logged_in)
+    if (!session->logged_in) {
         return;
+    }
     session->logged_in = false;
-    sim_.locked([&] { --sim_.login_counts[slot(session->kind)]; });
+    sim.locked([&] { --sim.login_counts[slot(session->kind)]; });
 }
 
 }  // namespace temla::korvu_sim

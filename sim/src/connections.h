@@ -8,9 +8,9 @@
 
 #include "korvu_sim/simulator.h"
 #include "korvu_wire/codec.h"
+#include "korvu_wire/framed_connection.h"
 #include "korvu_wire/protocol.h"
 #include "session.h"
-#include "korvu_wire/framed_connection.h"
 
 namespace temla::korvu_sim
 {
@@ -21,7 +21,7 @@ namespace temla::korvu_sim
 class Connections
 {
 public:
-    explicit Connections(Simulator::Impl &sim) : sim_(sim) {}
+    explicit Connections(Simulator::Impl &sim) : sim(sim) {}
 
     // Throws std::system_error when the ports cannot be bound (after retrying other bases when
     // the base port is picked).
@@ -33,7 +33,7 @@ public:
     void drop(ServerKind kind);
     void send(const std::shared_ptr<Session> &session, const korvu_wire::Json &message);
     // Bytes of unfinished incoming frames over all connections; any thread.
-    std::size_t bufferedInput() const { return input_budget_->used(); }
+    std::size_t bufferedInput() const { return input_budget->used(); }
 
 private:
     void accept(ServerKind kind);
@@ -46,11 +46,11 @@ private:
     void answer(const std::shared_ptr<Session> &session, korvu_wire::Json response,
                 std::chrono::milliseconds stall);
 
-    Simulator::Impl &sim_;
-    std::array<std::unique_ptr<asio::ip::tcp::acceptor>, kServerCount> acceptors_;
-    std::set<std::shared_ptr<asio::steady_timer>> stall_timers_;
+    Simulator::Impl &sim;
+    std::array<std::unique_ptr<asio::ip::tcp::acceptor>, kServerCount> acceptors;
+    std::set<std::shared_ptr<asio::steady_timer>> stall_timers;
     // Many peers announcing large frames must not hold the simulator's memory between them.
-    const std::shared_ptr<korvu_wire::InputBudget> input_budget_ =
+    const std::shared_ptr<korvu_wire::InputBudget> input_budget =
         std::make_shared<korvu_wire::InputBudget>(kMaxBufferedInput);
 };
 

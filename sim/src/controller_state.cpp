@@ -25,17 +25,20 @@ constexpr const char *kEipPrefix = "__internal.eip_slave.";
 std::optional<long> readNumber(const std::string &text, size_t &pos)
 {
     size_t start = pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 9)
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 9) {
         ++pos;
-    if (pos == start || (text[start] == '0' && pos - start > 1))
+    }
+    if (pos == start || (text[start] == '0' && pos - start > 1)) {
         return std::nullopt;
+    }
     return std::stol(text.substr(start, pos - start));
 }
 
 bool consume(const std::string &text, size_t &pos, const std::string &literal)
 {
-    if (text.compare(pos, literal.size(), literal) != 0)
+    if (text.compare(pos, literal.size(), literal) != 0) {
         return false;
+    }
     pos += literal.size();
     return true;
 }
@@ -43,50 +46,63 @@ bool consume(const std::string &text, size_t &pos, const std::string &literal)
 std::optional<std::int64_t> tableEntry(const std::vector<std::vector<std::uint8_t>> &table, long row,
                                        long index)
 {
-    if (row < 0 || static_cast<size_t>(row) >= table.size())
+    if (row < 0 || static_cast<size_t>(row) >= table.size()) {
         return std::nullopt;
+    }
     const auto &entries = table[static_cast<size_t>(row)];
-    if (index < 0 || static_cast<size_t>(index) >= entries.size())
+    if (index < 0 || static_cast<size_t>(index) >= entries.size()) {
         return std::nullopt;
+    }
     return entries[static_cast<size_t>(index)];
 }
 
 std::optional<std::int64_t> pnRegister(const ControllerState &state, const std::string &name)
 {
     size_t pos = 0;
-    if (!consume(name, pos, kPnPrefix))
+    if (!consume(name, pos, kPnPrefix)) {
         return std::nullopt;
+    }
     std::string rest = name.substr(pos);
-    if (rest == "slots_ready")
+    if (rest == "slots_ready") {
         return 1;
-    if (rest == "slot_number")
+    }
+    if (rest == "slot_number") {
         return static_cast<std::int64_t>(state.pn_slots.size());
-    if (!consume(name, pos, "slot"))
+    }
+    if (!consume(name, pos, "slot")) {
         return std::nullopt;
+    }
     auto slot = readNumber(name, pos);
-    if (!slot || *slot < 1 || static_cast<size_t>(*slot) > state.pn_slots.size())
+    if (!slot || *slot < 1 || static_cast<size_t>(*slot) > state.pn_slots.size()) {
         return std::nullopt;
-    if (name.compare(pos, std::string::npos, "_index_number") == 0)
+    }
+    if (name.compare(pos, std::string::npos, "_index_number") == 0) {
         return static_cast<std::int64_t>(state.pn_slots[static_cast<size_t>(*slot - 1)].size());
-    if (!consume(name, pos, ".index"))
+    }
+    if (!consume(name, pos, ".index")) {
         return std::nullopt;
+    }
     auto index = readNumber(name, pos);
-    if (!index || pos != name.size())
+    if (!index || pos != name.size()) {
         return std::nullopt;
+    }
     return tableEntry(state.pn_slots, *slot - 1, *index);
 }
 
 std::optional<std::int64_t> eipRegister(const ControllerState &state, const std::string &name)
 {
     size_t pos = 0;
-    if (!consume(name, pos, std::string(kEipPrefix) + "trans_type:"))
+    if (!consume(name, pos, std::string(kEipPrefix) + "trans_type:")) {
         return std::nullopt;
+    }
     auto type = readNumber(name, pos);
-    if (!type || !consume(name, pos, ".index:"))
+    if (!type || !consume(name, pos, ".index:")) {
         return std::nullopt;
+    }
     auto index = readNumber(name, pos);
-    if (!index || pos != name.size())
+    if (!index || pos != name.size()) {
         return std::nullopt;
+    }
     return tableEntry(state.eip_tables, *type, *index);
 }
 
@@ -97,18 +113,21 @@ bool powered(RobotModeType mode)
 
 JointStateType jointState(RobotModeType mode)
 {
-    if (mode == RobotModeType::Error)
+    if (mode == RobotModeType::Error) {
         return JointStateType::Fault;
-    if (mode == RobotModeType::Running)
+    }
+    if (mode == RobotModeType::Running) {
         return JointStateType::Busy;
+    }
     return powered(mode) ? JointStateType::Idle : JointStateType::PowerOff;
 }
 
 std::vector<double> perJoint(const RobotRuntime &robot, const std::function<double(size_t)> &value)
 {
     std::vector<double> values(robot.joints.q.size());
-    for (size_t j = 0; j < values.size(); ++j)
+    for (size_t j = 0; j < values.size(); ++j) {
         values[j] = value(j);
+    }
     return values;
 }
 
@@ -188,11 +207,13 @@ const std::map<std::string, RobotTopicSpec> &robotTopics()
         {"actual_robot_current",
          {Type::Double,
           [](auto &r, auto &s) {
-              if (!powered(r.model.robot_mode))
+              if (!powered(r.model.robot_mode)) {
                   return Value(0.0);
+              }
               double sum = 0.0;
-              for (double c : motionOf(r, s).current)
+              for (double c : motionOf(r, s).current) {
                   sum += c;
+              }
               return Value(0.3 + 0.25 * sum);
           }}},
         {"collision_level", {Type::Int32, [](auto &, auto &) { return Value(int32_t{2}); }}},
@@ -271,12 +292,14 @@ std::optional<std::pair<size_t, std::string>> splitRobotTopic(const ControllerSt
                                                               const std::string &name)
 {
     size_t pos = 0;
-    if (!consume(name, pos, "R"))
+    if (!consume(name, pos, "R")) {
         return std::nullopt;
+    }
     auto number = readNumber(name, pos);
     if (!number || *number < 1 || static_cast<size_t>(*number) > state.robots.size() ||
-        !consume(name, pos, "_"))
+        !consume(name, pos, "_")) {
         return std::nullopt;
+    }
     return std::make_pair(static_cast<size_t>(*number - 1), name.substr(pos));
 }
 
@@ -285,8 +308,9 @@ std::vector<std::vector<std::uint8_t>> defaultPnSlots()
     std::vector<std::vector<std::uint8_t>> slots;
     for (size_t size : {8, 16, 4}) {
         std::vector<std::uint8_t> row(size);
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < size; ++i) {
             row[i] = static_cast<std::uint8_t>(slots.size() * 16 + i);
+        }
         slots.push_back(row);
     }
     return slots;
@@ -295,10 +319,12 @@ std::vector<std::vector<std::uint8_t>> defaultPnSlots()
 std::vector<std::vector<std::uint8_t>> defaultEipTables()
 {
     std::vector<std::uint8_t> type0(kEipType0Size), type1(kEipType1Size);
-    for (size_t i = 0; i < type0.size(); ++i)
+    for (size_t i = 0; i < type0.size(); ++i) {
         type0[i] = static_cast<std::uint8_t>(i);
-    for (size_t i = 0; i < type1.size(); ++i)
+    }
+    for (size_t i = 0; i < type1.size(); ++i) {
         type1[i] = static_cast<std::uint8_t>(255 - i);
+    }
     return {type0, type1};
 }
 
@@ -307,17 +333,20 @@ std::vector<std::vector<std::uint8_t>> defaultEipTables()
 void ControllerState::advance(double seconds)
 {
     clock += seconds;
-    for (auto &robot : robots)
+    for (auto &robot : robots) {
         RobotController(*this, robot).advance(seconds);
+    }
 }
 
 std::optional<std::int64_t> ControllerState::registerValue(const std::string &name) const
 {
     auto it = registers.find(name);
-    if (it != registers.end())
+    if (it != registers.end()) {
         return it->second;
-    if (auto value = pnRegister(*this, name))
+    }
+    if (auto value = pnRegister(*this, name)) {
         return value;
+    }
     return eipRegister(*this, name);
 }
 
@@ -346,14 +375,17 @@ ControllerState makeControllerState(std::vector<RobotModel> robots)
 std::map<std::string, int> outputMaps(const ControllerState &state)
 {
     std::map<std::string, int> maps;
-    for (const auto &[name, topic] : globalTopics())
+    for (const auto &[name, topic] : globalTopics()) {
         maps[name] = static_cast<int>(topic.first);
+    }
     maps[kMessageTopic] = static_cast<int>(Type::RobotMsgVector);
     for (size_t i = 0; i < state.robots.size(); ++i) {
         std::string prefix = "R" + std::to_string(i + 1) + "_";
-        for (const auto &[suffix, topic] : robotTopics())
-            if (suffix != "enc_tick_count" || state.robots[i].model.has_enc_tick_count)
+        for (const auto &[suffix, topic] : robotTopics()) {
+            if (suffix != "enc_tick_count" || state.robots[i].model.has_enc_tick_count) {
                 maps[prefix + suffix] = static_cast<int>(topic.type);
+            }
+        }
     }
     return maps;
 }

@@ -23,8 +23,9 @@ std::vector<double> row(const KinematicsParams &params, const char *key, size_t 
 Eigen::MatrixXd jacobianAt(const RobotModel &robot, const std::vector<double> &q)
 {
     std::vector<double> jac;
-    if (robot_math::jacobian(jac, q, robot.tcp_offset, dhTable(robot.real_kinematics), {}) != 0)
+    if (robot_math::jacobian(jac, q, robot.tcp_offset, dhTable(robot.real_kinematics), {}) != 0) {
         return Eigen::MatrixXd::Zero(6, static_cast<Eigen::Index>(q.size()));
+    }
     return Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
         jac.data(), 6, static_cast<Eigen::Index>(q.size()));
 }
@@ -34,8 +35,9 @@ Eigen::MatrixXd jacobianAt(const RobotModel &robot, const std::vector<double> &q
 std::vector<std::vector<double>> dhTable(const KinematicsParams &params)
 {
     size_t n = 0;
-    for (const auto &entry : params)
+    for (const auto &entry : params) {
         n = std::max(n, entry.second.size());
+    }
     return {row(params, "alpha", n), row(params, "a", n), row(params, "d", n), row(params, "theta", n)};
 }
 
@@ -52,8 +54,9 @@ std::optional<std::vector<double>> solvePose(const RobotModel &robot, const std:
 {
     std::vector<double> q;
     if (robot_math::inverseKinematics(q, pose, seed, robot.tcp_offset, dhTable(robot.real_kinematics), {},
-                                      robot.joint_min_positions, robot.joint_max_positions) != 0)
+                                      robot.joint_min_positions, robot.joint_max_positions) != 0) {
         return std::nullopt;
+    }
     return q;
 }
 
@@ -64,8 +67,9 @@ std::optional<std::vector<double>> jointSpeedsFor(const RobotModel &robot, const
     const Eigen::Map<const Eigen::VectorXd> v(twist.data(), 6);
     const Eigen::MatrixXd jjt = j * j.transpose() + kJogDamping * Eigen::MatrixXd::Identity(6, 6);
     const Eigen::VectorXd qd = j.transpose() * jjt.ldlt().solve(v);
-    if (!qd.allFinite())
+    if (!qd.allFinite()) {
         return std::nullopt;
+    }
     return std::vector<double>(qd.data(), qd.data() + qd.size());
 }
 

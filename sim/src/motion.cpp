@@ -27,9 +27,11 @@ double motionScale(const RobotModel &robot)
 std::vector<double> streamedSpeeds(const RobotRuntime &robot)
 {
     std::vector<double> qd = robot.joints.qd;
-    if (robot.motion && !robot.motion_is_stop)
-        for (double &v : qd)
+    if (robot.motion && !robot.motion_is_stop) {
+        for (double &v : qd) {
             v *= motionScale(robot.model);
+        }
+    }
     return qd;
 }
 

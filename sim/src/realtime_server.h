@@ -16,7 +16,7 @@ namespace temla::korvu_sim
 class RealtimeServer
 {
 public:
-    explicit RealtimeServer(Simulator::Impl &sim) : sim_(sim) {}
+    explicit RealtimeServer(Simulator::Impl &sim) : sim(sim) {}
 
     korvu_wire::Json handle(const std::shared_ptr<Session> &session, const std::string &method,
                             const korvu_wire::Json &params);
@@ -40,12 +40,12 @@ private:
     // Sends the channel's frame; returns false when there was nothing to send.
     bool sendFrame(Session &session, Channel &channel);
 
-    Simulator::Impl &sim_;
+    Simulator::Impl &sim;
     void scheduleClock();
 
-    std::deque<common_interface::RobotMsg> backlog_;
-    std::unique_ptr<asio::steady_timer> clock_;
-    bool clock_running_ = false;
+    std::deque<common_interface::RobotMsg> backlog;
+    std::unique_ptr<asio::steady_timer> clock;
+    bool clock_running = false;
 };
 
 }  // namespace temla::korvu_sim

@@ -17,7 +17,7 @@ enum class DigitalBank { Standard, Tool, Configurable };
 class RobotController
 {
 public:
-    RobotController(ControllerState &state, RobotRuntime &robot) : state_(state), robot_(robot) {}
+    RobotController(ControllerState &state, RobotRuntime &robot) : state(state), robot(robot) {}
 
     int powerOn();
     int powerOff();
@@ -73,8 +73,8 @@ private:
     std::vector<double> limited(const std::vector<double> &joint_limits, double requested) const;
     std::vector<double> currentPose() const;
 
-    ControllerState &state_;
-    RobotRuntime &robot_;
+    ControllerState &state;
+    RobotRuntime &robot;
 };
 
 // The robot of that name, or nullptr.

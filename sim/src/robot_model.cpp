@@ -19,8 +19,9 @@ constexpr std::array<double, 6> kAlpha{0.0, kPi / 2, 0.0, 0.0, kPi / 2, -kPi / 2
 KinematicsParams theoryKinematics(int dof)
 {
     KinematicsParams params;
-    for (const char *key : {"a", "d", "alpha", "theta", "beta"})
+    for (const char *key : {"a", "d", "alpha", "theta", "beta"}) {
         params[key] = std::vector<double>(static_cast<size_t>(dof), 0.0);
+    }
     for (int j = 0; j < dof; ++j) {
         auto k = static_cast<size_t>(j % 6);
         params["a"][static_cast<size_t>(j)] = kA[k];
@@ -34,10 +35,13 @@ KinematicsParams theoryKinematics(int dof)
 KinematicsParams realKinematics(const KinematicsParams &theory)
 {
     KinematicsParams real = theory;
-    for (auto &[key, values] : real)
-        if (key != "beta")
-            for (size_t j = 0; j < values.size(); ++j)
+    for (auto &[key, values] : real) {
+        if (key != "beta") {
+            for (size_t j = 0; j < values.size(); ++j) {
                 values[j] += 1e-4 * static_cast<double>((j + key.size()) % 3);
+            }
+        }
+    }
     return real;
 }
 
@@ -56,9 +60,11 @@ void resizeTo(std::vector<double> &values, size_t n, double fill)
 void fitToDof(RobotModel &robot)
 {
     auto n = static_cast<size_t>(robot.dof > 0 ? robot.dof : 0);
-    for (auto *params : {&robot.real_kinematics, &robot.theory_kinematics})
-        for (auto &entry : *params)
+    for (auto *params : {&robot.real_kinematics, &robot.theory_kinematics}) {
+        for (auto &entry : *params) {
             entry.second.resize(n, 0.0);
+        }
+    }
     resizeTo(robot.joint_max_positions, n, 2 * kPi);
     resizeTo(robot.joint_min_positions, n, -2 * kPi);
     resizeTo(robot.joint_max_speeds, n, kPi);
@@ -66,9 +72,10 @@ void fitToDof(RobotModel &robot)
     resizeTo(robot.home_positions, n, 0.0);
     robot.joint_firmware_versions.resize(n, 10203);
     robot.joint_hardware_versions.resize(n, 3);
-    while (robot.joint_unique_ids.size() < n)
+    while (robot.joint_unique_ids.size() < n) {
         robot.joint_unique_ids.push_back(robot.name + "-J" +
                                          std::to_string(robot.joint_unique_ids.size() + 1));
+    }
     robot.joint_unique_ids.resize(n);
     robot.io_values.standard_analog_input.resize(
         static_cast<size_t>(std::max(0, robot.io.standard_analog_input)), 0.0);
@@ -96,14 +103,16 @@ RobotModel makeDefaultRobot(int index, int dof, const std::string &name)
     robot.tcp_max_accelerations = {8.0, 8.0, 8.0, 4 * kPi, 4 * kPi, 4 * kPi};
     robot.hardware_custom_parameters["hardware_interface_version"] = "V2";
     std::string joint_types;
-    for (int j = 0; j < dof; ++j)
+    for (int j = 0; j < dof; ++j) {
         joint_types += (j ? "," : "") + std::string(j < 3 ? "JM-20" : "JM-14");
+    }
     robot.hardware_custom_parameters["joints_model_type_str"] = joint_types;
     robot.payload.mass = 0.5;
     robot.payload.cog = {0.0, 0.0, 0.05};
     fitToDof(robot);
-    for (int j = 0; j < dof; ++j)
+    for (int j = 0; j < dof; ++j) {
         robot.home_positions[static_cast<size_t>(j)] = (j == 1 || j == 3) ? -kPi / 2 : 0.0;
+    }
     return robot;
 }
 

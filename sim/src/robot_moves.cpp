@@ -65,11 +65,14 @@ std::optional<std::vector<double>> followPath(const RobotModel &robot, const Pos
 {
     for (int k = 1; k <= kPathCheckPoints; ++k) {
         auto q = solvePose(robot, path(static_cast<double>(k) / kPathCheckPoints), seed);
-        if (!q)
+        if (!q) {
             return std::nullopt;
-        for (size_t j = 0; j < q->size(); ++j)
-            if (std::abs((*q)[j] - seed[j]) > kMaxJointStepOnPath)
+        }
+        for (size_t j = 0; j < q->size(); ++j) {
+            if (std::abs((*q)[j] - seed[j]) > kMaxJointStepOnPath) {
                 return std::nullopt;
+            }
+        }
         seed = *q;
     }
     return seed;
@@ -79,21 +82,23 @@ std::optional<std::vector<double>> followPath(const RobotModel &robot, const Pos
 
 int RobotController::moveLine(const std::vector<double> &pose, double speed, double acceleration)
 {
-    if (pose.size() != 6 || !allFinite(pose) || !positive(speed) || !positive(acceleration))
+    if (pose.size() != 6 || !allFinite(pose) || !positive(speed) || !positive(acceleration)) {
         return result::kInvalidArgument;
-    if (int refusal = motionRefusal(false))
+    }
+    if (int refusal = motionRefusal(false)) {
         return refusal;
+    }
     const std::vector<double> start_pose = currentPose();
     PosePath path = [start_pose, pose](double u) {
         return robot_math::interpolate_pose(start_pose, pose, u);
     };
-    if (!followPath(robot_.model, path, robot_.joints.q)) {
+    if (!followPath(robot.model, path, robot.joints.q)) {
         send(kMsgOutOfReach, kLevelWarning, {poseText(pose)});
         return result::kUnreachable;
     }
     const double length =
         std::max(distance(start_pose, pose), kRotationTravel * angleBetween(start_pose, pose));
-    const RobotModel &m = robot_.model;
+    const RobotModel &m = robot.model;
     const double v = std::min(speed, m.tcp_max_speeds.empty() ? speed : m.tcp_max_speeds[0]);
     const double a =
         std::min(acceleration, m.tcp_max_accelerations.empty() ? acceleration : m.tcp_max_accelerations[0]);
@@ -108,10 +113,12 @@ int RobotController::moveCircle(const std::vector<double> &via, const std::vecto
                                 double acceleration)
 {
     if (via.size() != 6 || end.size() != 6 || !allFinite(via) || !allFinite(end) || !positive(speed) ||
-        !positive(acceleration))
+        !positive(acceleration)) {
         return result::kInvalidArgument;
-    if (int refusal = motionRefusal(false))
+    }
+    if (int refusal = motionRefusal(false)) {
         return refusal;
+    }
     const std::vector<double> start_pose = currentPose();
     std::vector<double> frame, center;
     double arc = 0.0, radius = 0.0;
@@ -129,12 +136,12 @@ int RobotController::moveCircle(const std::vector<double> &via, const std::vecto
             origin + rotation * Eigen::Vector3d(radius * std::cos(phi), radius * std::sin(phi), 0.0);
         return blendOrientation(start_pose, end, {p.x(), p.y(), p.z()}, u);
     };
-    if (!followPath(robot_.model, path, robot_.joints.q)) {
+    if (!followPath(robot.model, path, robot.joints.q)) {
         send(kMsgOutOfReach, kLevelWarning, {poseText(end)});
         return result::kUnreachable;
     }
     const double length = std::max(radius * arc, kRotationTravel * angleBetween(start_pose, end));
-    const RobotModel &m = robot_.model;
+    const RobotModel &m = robot.model;
     const double v = std::min(speed, m.tcp_max_speeds.empty() ? speed : m.tcp_max_speeds[0]);
     const double a =
         std::min(acceleration, m.tcp_max_accelerations.empty() ? acceleration : m.tcp_max_accelerations[0]);
@@ -147,44 +154,48 @@ int RobotController::moveCircle(const std::vector<double> &via, const std::vecto
 
 int RobotController::speedJoint(const std::vector<double> &qd, double acceleration, double watchdog)
 {
-    if (!validJoints(qd) || !positive(acceleration) || !positive(watchdog))
+    if (!validJoints(qd) || !positive(acceleration) || !positive(watchdog)) {
         return result::kInvalidArgument;
+    }
     return jog(qd, acceleration, watchdog, false);
 }
 
 int RobotController::speedLine(const std::vector<double> &twist, double acceleration, double watchdog)
 {
-    if (twist.size() != 6 || !allFinite(twist) || !positive(acceleration) || !positive(watchdog))
+    if (twist.size() != 6 || !allFinite(twist) || !positive(acceleration) || !positive(watchdog)) {
         return result::kInvalidArgument;
+    }
     return jog(twist, acceleration, watchdog, true);
 }
 
 int RobotController::jog(const std::vector<double> &target, double acceleration, double watchdog,
                          bool cartesian)
 {
-    if (int refusal = motionRefusal(true))
+    if (int refusal = motionRefusal(true)) {
         return refusal;
+    }
     // A jog of the other kind is replaced: the joints keep their speeds and follow the new target.
-    if (!robot_.jog || robot_.jog_is_cartesian != cartesian) {
-        const RobotModel &m = robot_.model;
+    if (!robot.jog || robot.jog_is_cartesian != cartesian) {
+        const RobotModel &m = robot.model;
         Jog::SpeedMap speeds_for;
-        if (cartesian)
+        if (cartesian) {
             speeds_for = [model = m](const std::vector<double> &twist, const std::vector<double> &q) {
                 return jointSpeedsFor(model, q, twist);
             };
-        else
+        } else {
             speeds_for = [](const std::vector<double> &qd, const std::vector<double> &) {
                 return std::optional<std::vector<double>>(qd);
             };
+        }
         auto motion =
             std::make_unique<Jog>(std::move(speeds_for), m.joint_max_speeds, m.joint_max_accelerations,
                                   m.joint_min_positions, m.joint_max_positions);
         Jog *raw = motion.get();
         start(std::move(motion));
-        robot_.jog = raw;
-        robot_.jog_is_cartesian = cartesian;
+        robot.jog = raw;
+        robot.jog_is_cartesian = cartesian;
     }
-    robot_.jog->set(target, acceleration, watchdog);
+    robot.jog->set(target, acceleration, watchdog);
     return result::kAccepted;
 }
 

@@ -91,8 +91,9 @@ std::optional<Json> callCommand(ControllerState &state, const std::string &metho
     if (command != robotCommands().end()) {
         std::string name = korvu_wire::asString(param(params, 0));
         RobotRuntime *robot = findRobot(state, name);
-        if (!robot)
+        if (!robot) {
             throw RpcError(korvu_wire::kErrUnknownRobot, "no robot named \"" + name + "\"");
+        }
         RobotController controller(state, *robot);
         return command->second(controller, params);
     }

@@ -19,9 +19,11 @@ using RobotGetter = std::function<Json(const RobotModel &)>;
 RobotModel &robotOf(ControllerState &state, const Json &params)
 {
     std::string name = korvu_wire::asString(param(params, 0));
-    for (auto &robot : state.robots)
-        if (robot.model.name == name)
+    for (auto &robot : state.robots) {
+        if (robot.model.name == name) {
             return robot.model;
+        }
+    }
     throw RpcError(korvu_wire::kErrUnknownRobot, "no robot named \"" + name + "\"");
 }
 
@@ -100,10 +102,12 @@ Json registerRead(const ControllerState &state, const Json &params, bool as_bool
     std::string name = korvu_wire::asString(param(params, 0));
     const Json &fallback = param(params, 1);
     auto value = state.registerValue(name);
-    if (as_bool)
+    if (as_bool) {
         return value ? Json(*value != 0) : Json(korvu_wire::asBool(fallback));
-    if (!value)
+    }
+    if (!value) {
         return korvu_wire::asInt32(fallback);
+    }
     // Registers hold 64-bit values; an int32 read keeps the low 32 bits as the controller does.
     return static_cast<int32_t>(static_cast<uint32_t>(*value));
 }
@@ -112,18 +116,21 @@ Json registerRead(const ControllerState &state, const Json &params, bool as_bool
 
 const Json &param(const Json &params, size_t index)
 {
-    if (!params.is_array() || index >= params.size())
+    if (!params.is_array() || index >= params.size()) {
         throw RpcError(korvu_wire::kErrInvalidParams, "missing parameter " + std::to_string(index + 1));
+    }
     return params[index];
 }
 
 Json callApi(ControllerState &state, const std::string &method, const Json &params)
 {
-    if (auto answer = callCommand(state, method, params))
+    if (auto answer = callCommand(state, method, params)) {
         return *answer;
+    }
     auto getter = robotGetters().find(method);
-    if (getter != robotGetters().end())
+    if (getter != robotGetters().end()) {
         return getter->second(robotOf(state, params));
+    }
     if (method == "RobotConfig.getKinematicsParam") {
         const RobotModel &robot = robotOf(state, params);
         return kinematics(korvu_wire::asBool(param(params, 1)) ? robot.real_kinematics
@@ -136,20 +143,26 @@ Json callApi(ControllerState &state, const std::string &method, const Json &para
     }
     if (method == "getRobotNames") {
         Json names = Json::array();
-        for (const auto &robot : state.robots)
+        for (const auto &robot : state.robots) {
             names.push_back(robot.model.name);
+        }
         return names;
     }
-    if (method == "getAxisNames")
+    if (method == "getAxisNames") {
         return Json::array();
-    if (method == "RuntimeMachine.getStatus")
+    }
+    if (method == "RuntimeMachine.getStatus") {
         return static_cast<int>(state.runtime_state);
-    if (method == "RegisterControl.getBool")
+    }
+    if (method == "RegisterControl.getBool") {
         return registerRead(state, params, true);
-    if (method == "RegisterControl.getInt32")
+    }
+    if (method == "RegisterControl.getInt32") {
         return registerRead(state, params, false);
-    if (method == "RegisterControl.modbusGetSignalNames")
+    }
+    if (method == "RegisterControl.modbusGetSignalNames") {
         return state.modbus_names;
+    }
     throw RpcError(korvu_wire::kErrMethodNotFound, "no method " + method);
 }
 

@@ -9,12 +9,13 @@ namespace temla::korvu_sim
 
 korvu_wire::Json RpcServer::handle(const std::string &method, const korvu_wire::Json &params)
 {
-    if (auto command = program::programCommandOf(method))
-        return sim_.script.programCommand(*command);
+    if (auto command = program::programCommandOf(method)) {
+        return sim.script.programCommand(*command);
+    }
     // Commands act on the model as it is now; what they raise goes out with the next frames.
-    sim_.realtime.advanceModel();
-    korvu_wire::Json answer = sim_.locked([&] { return callApi(sim_.state, method, params); });
-    sim_.realtime.flushOutbox();
+    sim.realtime.advanceModel();
+    korvu_wire::Json answer = sim.locked([&] { return callApi(sim.state, method, params); });
+    sim.realtime.flushOutbox();
     return answer;
 }
 

@@ -12,13 +12,13 @@ namespace temla::korvu_sim
 class RpcServer
 {
 public:
-    explicit RpcServer(Simulator::Impl &sim) : sim_(sim) {}
+    explicit RpcServer(Simulator::Impl &sim) : sim(sim) {}
 
     // Throws RpcError for unknown methods, bad parameters and unknown robots.
     korvu_wire::Json handle(const std::string &method, const korvu_wire::Json &params);
 
 private:
-    Simulator::Impl &sim_;
+    Simulator::Impl &sim;
 };
 
 }  // namespace temla::korvu_sim

@@ -28,36 +28,38 @@ bool earlier(const ScenarioEvent &a, const ScenarioEvent &b)
 
 void ScenarioRunner::start()
 {
-    if (started_)
+    if (started) {
         return;
-    started_ = true;
-    origin_ = SteadyClock::now();
-    const auto &events = sim_.options.events;
+    }
+    started = true;
+    origin = SteadyClock::now();
+    const auto &events = sim.options.events;
     if (!std::is_sorted(events.begin(), events.end(), earlier)) {
-        order_.resize(events.size());
-        std::iota(order_.begin(), order_.end(), size_t{0});
-        std::stable_sort(order_.begin(), order_.end(),
+        order.resize(events.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
                          [&events](size_t a, size_t b) { return earlier(events[a], events[b]); });
     }
-    timer_ = std::make_unique<asio::steady_timer>(sim_.io);
+    timer = std::make_unique<asio::steady_timer>(sim.io);
     armNext();
 }
 
 void ScenarioRunner::cancel()
 {
-    cancelled_ = true;
-    if (timer_)
-        timer_->cancel();
+    cancelled = true;
+    if (timer) {
+        timer->cancel();
+    }
 }
 
 void ScenarioRunner::clear()
 {
-    timer_.reset();
+    timer.reset();
 }
 
 const ScenarioEvent &ScenarioRunner::event(size_t position) const
 {
-    return sim_.options.events[order_.empty() ? position : order_[position]];
+    return sim.options.events[order.empty() ? position : order[position]];
 }
 
 // Times are clamped to [0, kMaxEventSeconds] before conversion: a larger double would overflow the
@@ -66,31 +68,34 @@ SteadyClock::time_point ScenarioRunner::dueTime(size_t position) const
 {
     const double at = event(position).at;
     const double seconds = at > 0.0 ? std::min(at, kMaxEventSeconds) : 0.0;
-    return origin_ +
-           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    return origin + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void ScenarioRunner::armNext()
 {
-    if (cancelled_ || next_ >= sim_.options.events.size())
+    if (cancelled || next >= sim.options.events.size()) {
         return;
-    timer_->expires_at(dueTime(next_));
-    timer_->async_wait([self = sim_.shared_from_this()](std::error_code ec) {
-        if (!ec)
+    }
+    timer->expires_at(dueTime(next));
+    timer->async_wait([self = sim.shared_from_this()](std::error_code ec) {
+        if (!ec) {
             self->scenario.runDue();
+        }
     });
 }
 
 void ScenarioRunner::runDue()
 {
     const auto now = SteadyClock::now();
-    for (size_t ran = 0; ran < kEventsPerTurn && next_ < sim_.options.events.size() && dueTime(next_) <= now;
-         ++ran)
-        run(event(next_++));
-    if (cancelled_)
+    for (size_t ran = 0; ran < kEventsPerTurn && next < sim.options.events.size() && dueTime(next) <= now;
+         ++ran) {
+        run(event(next++));
+    }
+    if (cancelled) {
         return;
-    if (next_ < sim_.options.events.size() && dueTime(next_) <= now) {
-        asio::post(sim_.io, [self = sim_.shared_from_this()] { self->scenario.runDue(); });
+    }
+    if (next < sim.options.events.size() && dueTime(next) <= now) {
+        asio::post(sim.io, [self = sim.shared_from_this()] { self->scenario.runDue(); });
         return;
     }
     armNext();
@@ -107,50 +112,50 @@ void ScenarioRunner::run(const ScenarioEvent &event)
                                     .count();
             message.code = event.code;
             message.level = event.level;
-            message.source = sim_.locked([&] {
-                return event.source.value_or(sim_.state.robots.empty() ? ""
-                                                                       : sim_.state.robots[0].model.name);
+            message.source = sim.locked([&] {
+                return event.source.value_or(sim.state.robots.empty() ? "" : sim.state.robots[0].model.name);
             });
             message.args = event.args;
-            sim_.realtime.distribute(message);
+            sim.realtime.distribute(message);
             break;
         }
         case Kind::RobotMode:
-            sim_.control(event.robot, [&event](RobotController &c) {
+            sim.control(event.robot, [&event](RobotController &c) {
                 c.forceRobotMode(static_cast<RobotModeType>(event.mode));
             });
             break;
         case Kind::SafetyMode:
-            sim_.locked([&] {
-                if (event.robot >= 0 && static_cast<size_t>(event.robot) < sim_.state.robots.size())
-                    sim_.state.robots[static_cast<size_t>(event.robot)].model.safety_mode =
+            sim.locked([&] {
+                if (event.robot >= 0 && static_cast<size_t>(event.robot) < sim.state.robots.size()) {
+                    sim.state.robots[static_cast<size_t>(event.robot)].model.safety_mode =
                         static_cast<SafetyModeType>(event.mode);
+                }
             });
             break;
         case Kind::Register:
-            sim_.locked([&] { sim_.state.registers[event.name] = event.register_value; });
+            sim.locked([&] { sim.state.registers[event.name] = event.register_value; });
             break;
         case Kind::ScriptError:
-            sim_.script.push(korvu_wire::kScriptErrorNotification, Json::array({event.text}));
+            sim.script.push(korvu_wire::kScriptErrorNotification, Json::array({event.text}));
             break;
         case Kind::VariableUpdate:
-            sim_.script.push(korvu_wire::kVariableUpdateNotification, Json::array({event.name, event.text}));
+            sim.script.push(korvu_wire::kVariableUpdateNotification, Json::array({event.name, event.text}));
             break;
         case Kind::Drop:
-            sim_.connections.drop(event.drop);
+            sim.connections.drop(event.drop);
             break;
         case Kind::Program:
-            sim_.script.runProgram(event.text);
+            sim.script.runProgram(event.text);
             break;
         case Kind::Runtime:
-            sim_.script.programCommand(event.command);
+            sim.script.programCommand(event.command);
             break;
         default:
             runControllerEvent(event);
             break;
     }
-    sim_.log("scenario event at " + std::to_string(event.at) + " s done");
-    sim_.notifyChange();
+    sim.log("scenario event at " + std::to_string(event.at) + " s done");
+    sim.notifyChange();
 }
 
 void ScenarioRunner::runControllerEvent(const ScenarioEvent &event)
@@ -159,17 +164,17 @@ void ScenarioRunner::runControllerEvent(const ScenarioEvent &event)
     if (event.kind == Kind::Command) {
         const Json params = Json::parse(event.text);
         try {
-            sim_.realtime.advanceModel();
+            sim.realtime.advanceModel();
             Json answer =
-                sim_.locked([&] { return callCommand(sim_.state, event.name, params); }).value_or(Json());
-            sim_.log("scenario command " + event.name + " answered " + answer.dump());
+                sim.locked([&] { return callCommand(sim.state, event.name, params); }).value_or(Json());
+            sim.log("scenario command " + event.name + " answered " + answer.dump());
         } catch (const std::exception &e) {
-            sim_.log("scenario command " + event.name + " failed: " + e.what());
+            sim.log("scenario command " + event.name + " failed: " + e.what());
         }
-        sim_.realtime.flushOutbox();
+        sim.realtime.flushOutbox();
         return;
     }
-    sim_.control(event.robot, [&event](RobotController &c) {
+    sim.control(event.robot, [&event](RobotController &c) {
         switch (event.kind) {
             case Kind::ProtectiveStop:
                 c.protectiveStop(event.code);
@@ -178,19 +183,21 @@ void ScenarioRunner::runControllerEvent(const ScenarioEvent &event)
                 c.collision(event.code);
                 break;
             case Kind::EmergencyStop:
-                if (event.mode == static_cast<int>(SafetyModeType::Normal))
+                if (event.mode == static_cast<int>(SafetyModeType::Normal)) {
                     c.releaseEmergencyStop();
-                else
+                } else {
                     c.emergencyStop(static_cast<SafetyModeType>(event.mode));
+                }
                 break;
             case Kind::Input:
-                if (event.name == "analog")
+                if (event.name == "analog") {
                     c.setAnalogInput(event.code, event.value);
-                else
+                } else {
                     c.setDigitalInput(event.name == "standard" ? DigitalBank::Standard
                                       : event.name == "tool"   ? DigitalBank::Tool
                                                                : DigitalBank::Configurable,
                                       event.code, event.value != 0.0);
+                }
                 break;
             default:
                 c.pushJoints(event.joints);
@@ -206,21 +213,26 @@ SimulatorOptions applyScenario(SimulatorOptions options, const Scenario &scenari
         for (size_t i = 0; i < scenario.robots.size(); ++i) {
             const ScenarioRobot &r = scenario.robots[i];
             RobotModel model = makeDefaultRobot(static_cast<int>(i), r.dof.value_or(6), r.name);
-            if (r.type)
+            if (r.type) {
                 model.type = *r.type;
-            if (r.robot_mode)
+            }
+            if (r.robot_mode) {
                 model.robot_mode = static_cast<RobotModeType>(*r.robot_mode);
-            if (r.safety_mode)
+            }
+            if (r.safety_mode) {
                 model.safety_mode = static_cast<SafetyModeType>(*r.safety_mode);
+            }
             model.has_enc_tick_count = r.enc_tick_count;
             options.robots.push_back(std::move(model));
         }
         options.robot_count = static_cast<int>(options.robots.size());
     }
-    if (scenario.user)
+    if (scenario.user) {
         options.user = *scenario.user;
-    if (scenario.password)
+    }
+    if (scenario.password) {
         options.password = *scenario.password;
+    }
     options.events = scenario.events;
     return options;
 }

@@ -17,7 +17,7 @@ namespace temla::korvu_sim
 class ScenarioRunner
 {
 public:
-    explicit ScenarioRunner(Simulator::Impl &sim) : sim_(sim) {}
+    explicit ScenarioRunner(Simulator::Impl &sim) : sim(sim) {}
 
     // Starts the clock once; later calls do nothing.
     void start();
@@ -33,13 +33,13 @@ private:
     void run(const ScenarioEvent &event);
     void runControllerEvent(const ScenarioEvent &event);
 
-    Simulator::Impl &sim_;
-    bool started_ = false;
-    bool cancelled_ = false;
-    SteadyClock::time_point origin_;
-    std::vector<size_t> order_;  // event indexes by time, when the given list is not in time order
-    size_t next_ = 0;
-    std::unique_ptr<asio::steady_timer> timer_;
+    Simulator::Impl &sim;
+    bool started = false;
+    bool cancelled = false;
+    SteadyClock::time_point origin;
+    std::vector<size_t> order;  // event indexes by time, when the given list is not in time order
+    size_t next = 0;
+    std::unique_ptr<asio::steady_timer> timer;
 };
 
 }  // namespace temla::korvu_sim

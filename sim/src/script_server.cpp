@@ -16,8 +16,8 @@ constexpr size_t kMaxRecordedScripts = 10000;
 }  // namespace
 
 ScriptServer::ScriptServer(Simulator::Impl &sim)
-    : sim_(sim),
-      program_host_(program::SimulatorLinks{
+    : sim(sim),
+      program_host(program::SimulatorLinks{
           sim.mutex, sim.state,
           [&sim](const common_interface::RobotMsg &message) { sim.realtime.distribute(message); },
           [this](const std::string &method, const std::vector<std::string> &params) {
@@ -25,31 +25,32 @@ ScriptServer::ScriptServer(Simulator::Impl &sim)
           },
           [&sim] { sim.notifyChange(); }, [&sim] { sim.realtime.advanceModel(); },
           [&sim] { sim.realtime.flushOutbox(); }}),
-      programs_(program_host_),
-      program_timer_(sim.io)
+      programs(program_host),
+      program_timer(sim.io)
 {
 }
 
 void ScriptServer::startPrograms()
 {
-    programs_ticking_ = true;
+    programs_ticking = true;
     scheduleProgramTick();
 }
 
 void ScriptServer::cancelPrograms()
 {
     // A tick already queued must not arm the next one, or the io thread never ends.
-    programs_ticking_ = false;
-    program_timer_.cancel();
+    programs_ticking = false;
+    program_timer.cancel();
 }
 
 void ScriptServer::scheduleProgramTick()
 {
-    program_timer_.expires_after(program::kTickPeriod);
-    program_timer_.async_wait([this](std::error_code ec) {
-        if (ec || !programs_ticking_)
+    program_timer.expires_after(program::kTickPeriod);
+    program_timer.async_wait([this](std::error_code ec) {
+        if (ec || !programs_ticking) {
             return;
-        programs_.tick(SteadyClock::now());
+        }
+        programs.tick(SteadyClock::now());
         scheduleProgramTick();
     });
 }
@@ -57,32 +58,37 @@ void ScriptServer::scheduleProgramTick()
 bool ScriptServer::runProgram(const std::string &text)
 {
     const auto now = SteadyClock::now();
-    if (!programs_.load(text, now))
+    if (!programs.load(text, now)) {
         return false;
-    programs_.start(now);
+    }
+    programs.start(now);
     return true;
 }
 
 int ScriptServer::programCommand(ProgramCommand command)
 {
-    return programs_.apply(command, SteadyClock::now());
+    return programs.apply(command, SteadyClock::now());
 }
 
 korvu_wire::Json ScriptServer::handle(const std::string &method, const korvu_wire::Json &params)
 {
-    if (method != korvu_wire::kSendString)
+    if (method != korvu_wire::kSendString) {
         throw RpcError(korvu_wire::kErrMethodNotFound, "no method " + method);
-    if (!params.is_array() || params.size() != 1)
+    }
+    if (!params.is_array() || params.size() != 1) {
         throw RpcError(korvu_wire::kErrInvalidParams, "sendString takes one text");
+    }
     std::string text = korvu_wire::asString(params[0]);
-    if (text.empty())
+    if (text.empty()) {
         throw RpcError(korvu_wire::kErrScriptRejected, "empty script");
-    sim_.locked([&] {
-        if (sim_.scripts.size() >= kMaxRecordedScripts)
-            sim_.scripts.erase(sim_.scripts.begin());
-        sim_.scripts.push_back(text);
+    }
+    sim.locked([&] {
+        if (sim.scripts.size() >= kMaxRecordedScripts) {
+            sim.scripts.erase(sim.scripts.begin());
+        }
+        sim.scripts.push_back(text);
     });
-    sim_.log("script received (" + std::to_string(text.size()) + " bytes)");
+    sim.log("script received (" + std::to_string(text.size()) + " bytes)");
     runProgram(text);
     return 0;
 }
@@ -90,9 +96,11 @@ korvu_wire::Json ScriptServer::handle(const std::string &method, const korvu_wir
 void ScriptServer::push(const std::string &method, korvu_wire::Json params)
 {
     korvu_wire::Json note = korvu_wire::makeNotification(method, std::move(params));
-    for (const auto &session : sim_.sessions)
-        if (session->kind == ServerKind::Script && session->logged_in)
-            sim_.connections.send(session, note);
+    for (const auto &session : sim.sessions) {
+        if (session->kind == ServerKind::Script && session->logged_in) {
+            sim.connections.send(session, note);
+        }
+    }
 }
 
 }  // namespace temla::korvu_sim

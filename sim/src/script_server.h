@@ -34,11 +34,11 @@ public:
 private:
     void scheduleProgramTick();
 
-    Simulator::Impl &sim_;
-    program::SimProgramHost program_host_;
-    program::ProgramRunner programs_;
-    asio::steady_timer program_timer_;
-    bool programs_ticking_ = false;
+    Simulator::Impl &sim;
+    program::SimProgramHost program_host;
+    program::ProgramRunner programs;
+    asio::steady_timer program_timer;
+    bool programs_ticking = false;
 };
 
 }  // namespace temla::korvu_sim

@@ -19,16 +19,19 @@ using korvu_wire::Json;
 std::vector<RobotModel> robotsOf(const SimulatorOptions &options)
 {
     std::vector<RobotModel> robots = options.robots;
-    if (robots.empty())
-        for (int i = 0; i < std::max(1, options.robot_count); ++i)
+    if (robots.empty()) {
+        for (int i = 0; i < std::max(1, options.robot_count); ++i) {
             robots.push_back(makeDefaultRobot(i));
+        }
+    }
     return robots;
 }
 
 int sumOrSlot(const std::array<int, kServerCount> &counts, ServerKind kind)
 {
-    if (kind == ServerKind::All)
+    if (kind == ServerKind::All) {
         return counts[0] + counts[1] + counts[2];
+    }
     return counts[slot(kind)];
 }
 
@@ -52,8 +55,9 @@ void Simulator::Impl::notifyChange() const
 
 void Simulator::Impl::log(const std::string &line) const
 {
-    if (options.log)
+    if (options.log) {
         options.log(line);
+    }
 }
 
 void Simulator::Impl::runOnIo(const std::function<void()> &task)
@@ -84,8 +88,9 @@ Simulator::~Simulator()
 void Simulator::start()
 {
     std::lock_guard<std::mutex> lock(impl->lifecycle_mutex);
-    if (impl->running)
+    if (impl->running) {
         return;
+    }
     impl->io.restart();
     impl->connections.bind();
     impl->connections.startAccepting();
@@ -99,8 +104,9 @@ void Simulator::start()
 void Simulator::stop()
 {
     std::lock_guard<std::mutex> lock(impl->lifecycle_mutex);
-    if (!impl->running)
+    if (!impl->running) {
         return;
+    }
     asio::post(impl->io, [impl = impl] {
         impl->connections.close();
         impl->scenario.cancel();
@@ -144,8 +150,9 @@ std::vector<std::string> Simulator::robotNames() const
 {
     return impl->locked([&] {
         std::vector<std::string> names;
-        for (const auto &robot : impl->state.robots)
+        for (const auto &robot : impl->state.robots) {
             names.push_back(robot.model.name);
+        }
         return names;
     });
 }
@@ -158,8 +165,9 @@ RobotModel Simulator::robot(int index) const
 void Simulator::updateRobot(int index, const std::function<void(RobotModel &)> &change)
 {
     impl->mutate([&] {
-        if (index >= 0 && static_cast<size_t>(index) < impl->state.robots.size())
+        if (index >= 0 && static_cast<size_t>(index) < impl->state.robots.size()) {
             change(impl->state.robots[static_cast<size_t>(index)].model);
+        }
     });
 }
 
@@ -232,8 +240,9 @@ int Simulator::command(const std::string &method, const std::string &params_json
         try {
             impl->mutate([&] {
                 auto result = callCommand(impl->state, method, params);
-                if (!result)
+                if (!result) {
                     throw RpcError(korvu_wire::kErrMethodNotFound, "no command " + method);
+                }
                 answer = korvu_wire::asInt32(*result);
             });
         } catch (const std::exception &e) {
@@ -241,8 +250,9 @@ int Simulator::command(const std::string &method, const std::string &params_json
         }
         impl->realtime.flushOutbox();
     });
-    if (!error.empty())
+    if (!error.empty()) {
         throw std::invalid_argument("korvu_sim: " + method + ": " + error);
+    }
     return answer;
 }
 
@@ -310,8 +320,9 @@ void Simulator::injectMessage(const common_interface::RobotMsg &message)
 void Simulator::injectMessages(const std::vector<common_interface::RobotMsg> &messages)
 {
     impl->runOnIo([&] {
-        for (const auto &m : messages)
+        for (const auto &m : messages) {
             impl->realtime.distribute(m);
+        }
     });
 }
 
@@ -449,10 +460,12 @@ bool Simulator::waitFor(const std::function<bool()> &condition, std::chrono::mil
     const auto deadline = SteadyClock::now() + timeout;
     std::unique_lock<std::mutex> lock(impl->change_mutex);
     while (true) {
-        if (condition())
+        if (condition()) {
             return true;
-        if (SteadyClock::now() >= deadline)
+        }
+        if (SteadyClock::now() >= deadline) {
             return false;
+        }
         impl->change_cv.wait_until(lock,
                                    std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
     }

@@ -13,14 +13,14 @@ namespace temla::korvu_sim
 class Trapezoid
 {
 public:
-    Trapezoid(double distance, double max_speed, double max_acceleration);
-    double duration() const { return 2.0 * ramp_ + flat_; }
+    Trapezoid(double length, double max_speed, double max_acceleration);
+    double duration() const { return 2.0 * ramp + flat; }
     // Distance covered and speed at time t, clamped to [0, duration()].
     double position(double t) const;
     double speed(double t) const;
 
 private:
-    double distance_, peak_, acceleration_, ramp_, flat_;
+    double distance, peak, acceleration, ramp, flat;
 };
 
 // Joint positions and speeds, one value per joint.
@@ -66,17 +66,17 @@ public:
                                                                       const std::vector<double> &q)>;
     Jog(SpeedMap speeds_for, std::vector<double> joint_max_speeds,
         std::vector<double> joint_max_accelerations, std::vector<double> q_min, std::vector<double> q_max);
-    void set(std::vector<double> target, double acceleration, double watchdog);
+    void set(std::vector<double> new_target, double new_acceleration, double watchdog);
     // The watchdog runs on real time, whatever pace the speed fraction gives the motion.
-    void countDown(double seconds) { watchdog_left_ -= seconds; }
+    void countDown(double seconds) { watchdog_left -= seconds; }
     bool advance(double dt, JointState &joints) override;
 
 private:
-    SpeedMap speeds_for_;
-    std::vector<double> max_speeds_, max_accelerations_, q_min_, q_max_;
-    std::vector<double> target_;
-    double acceleration_ = 0.0;
-    double watchdog_left_ = 0.0;
+    SpeedMap speeds_for;
+    std::vector<double> max_speeds, max_accelerations, q_min, q_max;
+    std::vector<double> target;
+    double acceleration = 0.0;
+    double watchdog_left = 0.0;
 };
 
 }  // namespace temla::korvu_sim

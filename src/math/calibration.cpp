@@ -72,7 +72,7 @@ class ToolPointResiduals final : public ceres::CostFunction
 {
 public:
     ToolPointResiduals(std::vector<Eigen::Matrix3d> const &rotations, FlangePoses const &flange_poses)
-        : rotations_(rotations), flange_poses_(flange_poses)
+        : rotations(rotations), flange_poses(flange_poses)
     {
         set_num_residuals(static_cast<int>(3 * rotations.size()));
         mutable_parameter_block_sizes()->assign({3, 3});
@@ -83,20 +83,20 @@ public:
         Eigen::Map<Eigen::Vector3d const> const tcp(parameters[0]), point(parameters[1]);
         auto const rows = static_cast<Eigen::Index>(num_residuals());
         Eigen::Map<Eigen::VectorXd> residual(residuals, rows);
-        for (std::size_t i = 0; i < rotations_.size(); ++i) {
+        for (std::size_t i = 0; i < rotations.size(); ++i) {
             residual.segment<3>(3 * static_cast<Eigen::Index>(i)) =
-                point - (rotations_[i] * tcp + flange_poses_[i].translation());
+                point - (rotations[i] * tcp + flange_poses[i].translation());
         }
         using RowMajorBlock = Eigen::Matrix<double, Eigen::Dynamic, 3, Eigen::RowMajor>;
         if (jacobians != nullptr && jacobians[0] != nullptr) {
             Eigen::Map<RowMajorBlock> d_tcp(jacobians[0], rows, 3);
-            for (std::size_t i = 0; i < rotations_.size(); ++i) {
-                d_tcp.middleRows<3>(3 * static_cast<Eigen::Index>(i)) = -rotations_[i];
+            for (std::size_t i = 0; i < rotations.size(); ++i) {
+                d_tcp.middleRows<3>(3 * static_cast<Eigen::Index>(i)) = -rotations[i];
             }
         }
         if (jacobians != nullptr && jacobians[1] != nullptr) {
             Eigen::Map<RowMajorBlock> d_point(jacobians[1], rows, 3);
-            for (std::size_t i = 0; i < rotations_.size(); ++i) {
+            for (std::size_t i = 0; i < rotations.size(); ++i) {
                 d_point.middleRows<3>(3 * static_cast<Eigen::Index>(i)).setIdentity();
             }
         }
@@ -104,8 +104,8 @@ public:
     }
 
 private:
-    std::vector<Eigen::Matrix3d> const &rotations_;
-    FlangePoses const &flange_poses_;
+    std::vector<Eigen::Matrix3d> const &rotations;
+    FlangePoses const &flange_poses;
 };
 
 bool allFinite(Eigen::Affine3d const &t)

@@ -70,38 +70,38 @@ class Solver
 public:
     Solver(dh::Chain const &chain, Target const &target, Eigen::VectorXd const &lower,
            Eigen::VectorXd const &upper, InverseKinematicsOptions const &options)
-        : chain_(chain), target_(target), lower_(lower), upper_(upper), options_(options)
+        : chain(chain), target(target), lower(lower), upper(upper), options(options)
     {
         // Every buffer is sized once here; the iterations allocate nothing.
         auto const n = lower.size();
-        jac_.resize(6, n);
-        trial_jac_.resize(6, n);
-        normal_.resize(n, n);
-        ldlt_ = Eigen::LDLT<Eigen::MatrixXd>(n);
-        step_.resize(n);
-        candidate_.resize(n);
+        jac.resize(6, n);
+        trial_jac.resize(6, n);
+        normal.resize(n, n);
+        ldlt = Eigen::LDLT<Eigen::MatrixXd>(n);
+        step.resize(n);
+        candidate.resize(n);
     }
 
     // True when q (a start inside the limits) was moved onto the target.
     bool solve(Eigen::VectorXd &q)
     {
         dh::Frame frame;
-        dh::frameAndJacobian(chain_, q.data(), frame, jac_);
-        error_ = poseError(target_, frame);
-        double damping = options_.damping;
-        for (int iteration = 0; iteration < options_.max_iterations && !converged(); ++iteration) {
-            normal_.noalias() = jac_.transpose() * jac_;
-            normal_.diagonal().array() += damping;
-            ldlt_.compute(normal_);
-            step_.noalias() = jac_.transpose() * error_;
-            ldlt_.solveInPlace(step_);
-            candidate_ = (q + step_).cwiseMax(lower_).cwiseMin(upper_);
-            dh::frameAndJacobian(chain_, candidate_.data(), frame, trial_jac_);
-            Vector6d const error = poseError(target_, frame);
-            if (error.squaredNorm() < error_.squaredNorm()) {
-                q.swap(candidate_);
-                jac_.swap(trial_jac_);
-                error_ = error;
+        dh::frameAndJacobian(chain, q.data(), frame, jac);
+        error = poseError(target, frame);
+        double damping = options.damping;
+        for (int iteration = 0; iteration < options.max_iterations && !converged(); ++iteration) {
+            normal.noalias() = jac.transpose() * jac;
+            normal.diagonal().array() += damping;
+            ldlt.compute(normal);
+            step.noalias() = jac.transpose() * error;
+            ldlt.solveInPlace(step);
+            candidate = (q + step).cwiseMax(lower).cwiseMin(upper);
+            dh::frameAndJacobian(chain, candidate.data(), frame, trial_jac);
+            Vector6d const trial_error = poseError(target, frame);
+            if (trial_error.squaredNorm() < error.squaredNorm()) {
+                q.swap(candidate);
+                jac.swap(trial_jac);
+                error = trial_error;
                 damping = std::max(damping / kDampingFactor, kMinDamping);
             } else {
                 damping *= kDampingFactor;
@@ -116,22 +116,22 @@ public:
 private:
     bool converged() const
     {
-        return error_.head<3>().norm() <= options_.position_tolerance &&
-               error_.tail<3>().norm() <= options_.orientation_tolerance;
+        return error.head<3>().norm() <= options.position_tolerance &&
+               error.tail<3>().norm() <= options.orientation_tolerance;
     }
 
-    dh::Chain const &chain_;
-    Target const &target_;
-    Eigen::VectorXd const &lower_;
-    Eigen::VectorXd const &upper_;
-    InverseKinematicsOptions const &options_;
-    dh::Jacobian jac_;
-    dh::Jacobian trial_jac_;
-    Eigen::MatrixXd normal_;
-    Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::VectorXd step_;
-    Eigen::VectorXd candidate_;
-    Vector6d error_;
+    dh::Chain const &chain;
+    Target const &target;
+    Eigen::VectorXd const &lower;
+    Eigen::VectorXd const &upper;
+    InverseKinematicsOptions const &options;
+    dh::Jacobian jac;
+    dh::Jacobian trial_jac;
+    Eigen::MatrixXd normal;
+    Eigen::LDLT<Eigen::MatrixXd> ldlt;
+    Eigen::VectorXd step;
+    Eigen::VectorXd candidate;
+    Vector6d error;
 };
 
 }  // namespace

@@ -16,9 +16,9 @@ QString translatedArg(const std::string &arg)
 
 int displayLevel(int level)
 {
-    static constexpr int kDisplayLevels[] = {3, 2, 1, 4, 0};
+    static constexpr int k_display_levels[] = {3, 2, 1, 4, 0};
     const auto slot = static_cast<unsigned>(level);
-    return slot < 5 ? kDisplayLevels[slot] : 4;
+    return slot < 5 ? k_display_levels[slot] : 4;
 }
 
 QStringList splitSource(const std::string &source)

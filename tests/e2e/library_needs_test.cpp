@@ -25,8 +25,9 @@ constexpr auto kWait = 5s;
 std::vector<std::string> robotTopics(int k, const std::vector<const char *> &suffixes)
 {
     std::vector<std::string> names;
-    for (const char *suffix : suffixes)
+    for (const char *suffix : suffixes) {
         names.push_back("R" + std::to_string(k) + "_" + suffix);
+    }
     return names;
 }
 
@@ -70,8 +71,9 @@ TEST_F(SdkEndToEnd, EveryRefreshCallIsAnswered)
     EXPECT_FALSE(config->getControlBoxType().empty());
     for (auto values :
          {config->getTcpMaxSpeeds(), config->getTcpMaxAccelerations(), config->getJointMaxPositions(),
-          config->getJointMinPositions(), config->getJointMaxSpeeds(), config->getJointMaxAccelerations()})
+          config->getJointMinPositions(), config->getJointMaxSpeeds(), config->getJointMaxAccelerations()}) {
         EXPECT_EQ(values.size(), 6u);
+    }
     EXPECT_EQ(config->getGravity(), (std::vector<double>{0.0, 0.0, -9.81}));
     EXPECT_EQ(config->getHardwareCustomParameters("joints_model_type_str"),
               "JM-20,JM-20,JM-20,JM-14,JM-14,JM-14");
@@ -126,8 +128,9 @@ TEST_F(SdkEndToEnd, TheCachesFourTopicListsDecodeWithTheirPops)
                                    "actual_q", "actual_qd", "actual_current", "robot_mode", "safety_mode",
                                    "actual_TCP_pose", "actual_TCP_speed", "actual_tool_pose", "handle_status",
                                    "actual_TCP_force", "actual_TCP_force_sensor"}));
-        if (k == 1)
+        if (k == 1) {
             list0.push_back("R1_enc_tick_count");
+        }
         add(list1, robotTopics(k, {"actual_joint_voltage", "joint_temperatures", "joint_mode",
                                    "actual_main_voltage", "actual_robot_voltage", "actual_robot_current"}));
         add(list2, robotTopics(k, {"collision_level", "masterboard_temperature", "controlbox_humidity",
@@ -146,8 +149,9 @@ TEST_F(SdkEndToEnd, TheCachesFourTopicListsDecodeWithTheirPops)
         return [&, list, pops](InputParser &frame) {
             try {
                 pops(frame);
-                if (frame.remaining() != 0)
+                if (frame.remaining() != 0) {
                     throw std::runtime_error("values left over");
+                }
             } catch (const std::exception &e) {
                 std::lock_guard<std::mutex> lock(mutex);
                 failures.push_back(std::string(list) + ": " + e.what());
@@ -162,12 +166,14 @@ TEST_F(SdkEndToEnd, TheCachesFourTopicListsDecodeWithTheirPops)
             p.popBool();
             p.popDouble();
             EXPECT_EQ(std::get<3>(p.popPayload()).size(), 9u);
-            for (int v = 0; v < 3; ++v)
+            for (int v = 0; v < 3; ++v) {
                 EXPECT_EQ(p.popVectorDouble().size(), 6u);
+            }
             p.popRobotModeType();
             p.popSafetyModeType();
-            for (int v = 0; v < 3; ++v)
+            for (int v = 0; v < 3; ++v) {
                 EXPECT_EQ(p.popVectorDouble().size(), 6u);
+            }
             p.popInt32();
             p.popVectorDouble();
             p.popVectorDouble();
@@ -199,8 +205,9 @@ TEST_F(SdkEndToEnd, TheCachesFourTopicListsDecodeWithTheirPops)
                 p.popInt64();
                 p.popInt32();
             }
-            for (int v = 0; v < 4; ++v)
+            for (int v = 0; v < 4; ++v) {
                 p.popVectorDouble();
+            }
         }
     });
     auto channel3 = guarded(

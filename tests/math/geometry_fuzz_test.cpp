@@ -23,29 +23,29 @@ using Path = std::vector<Vec>;
 class Inputs
 {
 public:
-    explicit Inputs(unsigned seed) : engine_(seed) {}
+    explicit Inputs(unsigned seed) : engine(seed) {}
 
     double value()
     {
-        constexpr double kInf = std::numeric_limits<double>::infinity();
-        static constexpr double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
-                                              kInf,
-                                              -kInf,
-                                              0.0,
-                                              -0.0,
-                                              std::numeric_limits<double>::max(),
-                                              -std::numeric_limits<double>::max(),
-                                              std::numeric_limits<double>::min(),
-                                              std::numeric_limits<double>::denorm_min(),
-                                              1e-9,
-                                              1e154};
+        constexpr double k_inf = std::numeric_limits<double>::infinity();
+        static constexpr double k_special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                               k_inf,
+                                               -k_inf,
+                                               0.0,
+                                               -0.0,
+                                               std::numeric_limits<double>::max(),
+                                               -std::numeric_limits<double>::max(),
+                                               std::numeric_limits<double>::min(),
+                                               std::numeric_limits<double>::denorm_min(),
+                                               1e-9,
+                                               1e154};
         switch (pick(4)) {
             case 0:
-                return kSpecial[pick(std::size(kSpecial))];
+                return k_special[pick(std::size(k_special))];
             case 1:
-                return std::uniform_real_distribution<double>(-1e3, 1e3)(engine_);
+                return std::uniform_real_distribution<double>(-1e3, 1e3)(engine);
             default:
-                return std::uniform_real_distribution<double>(-2, 2)(engine_);
+                return std::uniform_real_distribution<double>(-2, 2)(engine);
         }
     }
 
@@ -70,18 +70,18 @@ public:
         return out;
     }
 
-    int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); }
 
     // A step that is ordinary most of the time, so that paths get built.
     double step()
     {
-        return pick(2) == 0 ? std::uniform_real_distribution<double>(0.05, 0.5)(engine_) : value();
+        return pick(2) == 0 ? std::uniform_real_distribution<double>(0.05, 0.5)(engine) : value();
     }
 
 private:
-    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_); }
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine); }
 
-    std::mt19937 engine_;
+    std::mt19937 engine;
 };
 
 void expectBoundedPath(Path const &path)
@@ -126,14 +126,18 @@ TEST(GeometryFuzz, PlanesBoxesAndFrames)
         calculatePlaneFromReferenceDisplacement(in.vector(3), in.value(), in.value(), in.integer(0, 1) == 1);
 
         double pose[6], size[3], point[3], dir[3];
-        for (double &v : pose)
+        for (double &v : pose) {
             v = in.value();
-        for (double &v : size)
+        }
+        for (double &v : size) {
             v = in.value();
-        for (double &v : point)
+        }
+        for (double &v : point) {
             v = in.value();
-        for (double &v : dir)
+        }
+        for (double &v : dir) {
             v = in.value();
+        }
         double planes[6][4];
         getCubic(pose, size, planes);
         int const inside = isIncludeCubic(planes, point);

@@ -67,11 +67,11 @@ inline ::testing::AssertionResult sameRotation(std::vector<double> const &pose,
 class Random
 {
 public:
-    explicit Random(unsigned seed) : engine_(seed) {}
+    explicit Random(unsigned seed) : generator(seed) {}
 
     double uniform(double low, double high)
     {
-        return std::uniform_real_distribution<double>(low, high)(engine_);
+        return std::uniform_real_distribution<double>(low, high)(generator);
     }
 
     Eigen::Vector3d vector(double half_width)
@@ -94,10 +94,10 @@ public:
         return Eigen::AngleAxisd(uniform(-max_angle, max_angle), unitVector()).toRotationMatrix();
     }
 
-    std::mt19937 &engine() { return engine_; }
+    std::mt19937 &engine() { return generator; }
 
 private:
-    std::mt19937 engine_;
+    std::mt19937 generator;
 };
 
 }  // namespace geometry_test

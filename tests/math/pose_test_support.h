@@ -19,23 +19,23 @@ inline constexpr double kPi = 3.14159265358979323846;
 class RandomPoses
 {
 public:
-    explicit RandomPoses(unsigned seed) : engine_(seed) {}
+    explicit RandomPoses(unsigned seed) : engine(seed) {}
 
     // Position in a 4 m cube; roll and yaw in (-pi, pi), pitch in (-pi/2, pi/2).
     std::vector<double> next()
     {
         std::uniform_real_distribution<double> position(-2.0, 2.0), turn(-kPi, kPi), tilt(-kPi / 2, kPi / 2);
-        return {position(engine_), position(engine_), position(engine_),
-                turn(engine_),     tilt(engine_),     turn(engine_)};
+        return {position(engine), position(engine), position(engine),
+                turn(engine),     tilt(engine),     turn(engine)};
     }
 
     double uniform(double low, double high)
     {
-        return std::uniform_real_distribution<double>(low, high)(engine_);
+        return std::uniform_real_distribution<double>(low, high)(engine);
     }
 
 private:
-    std::mt19937 engine_;
+    std::mt19937 engine;
 };
 
 inline Eigen::Matrix3d rotationOf(std::vector<double> const &pose)

@@ -57,10 +57,12 @@ protected:
     {
         for (int k = 0; k < max_steps; ++k) {
             sim->step();
-            if (each)
+            if (each) {
                 each();
-            if (sim->isSteady(0))
+            }
+            if (sim->isSteady(0)) {
                 return true;
+            }
         }
         return false;
     }
@@ -121,7 +123,7 @@ TEST_F(SteppedController, ModeTransitionsTakeTheConfiguredTimes)
 {
     const auto timings = sim->robot(0).timings;
     // Steps of 20 ms until the mode changes; the count must match the timing to one step.
-    auto stepsUntil = [&](RobotModeType mode) {
+    auto steps_until = [&](RobotModeType mode) {
         int steps = 0;
         while (sim->robot(0).robot_mode != mode && steps < 1000) {
             sim->step();
@@ -129,16 +131,16 @@ TEST_F(SteppedController, ModeTransitionsTakeTheConfiguredTimes)
         }
         return steps;
     };
-    auto expectSteps = [](int steps, double seconds) { EXPECT_NEAR(steps * 0.02, seconds, 0.02 + 1e-9); };
+    auto expect_steps = [](int steps, double seconds) { EXPECT_NEAR(steps * 0.02, seconds, 0.02 + 1e-9); };
     ASSERT_EQ(command("RobotManage.poweroff", ""), result::kAccepted);
     EXPECT_EQ(sim->robot(0).robot_mode, RobotModeType::PowerOffing);
-    expectSteps(stepsUntil(RobotModeType::PowerOff), timings.power_off);
+    expect_steps(steps_until(RobotModeType::PowerOff), timings.power_off);
     ASSERT_EQ(command("RobotManage.poweron", ""), result::kAccepted);
     EXPECT_EQ(sim->robot(0).robot_mode, RobotModeType::PowerOn);
-    expectSteps(stepsUntil(RobotModeType::Idle), timings.power_on);
+    expect_steps(steps_until(RobotModeType::Idle), timings.power_on);
     ASSERT_EQ(command("RobotManage.startup", ""), result::kAccepted);
     EXPECT_EQ(sim->robot(0).robot_mode, RobotModeType::BrakeReleasing);
-    expectSteps(stepsUntil(RobotModeType::Running), timings.brake_release);
+    expect_steps(steps_until(RobotModeType::Running), timings.brake_release);
     EXPECT_EQ(sim->jointPositions(0), kWorkPose) << "nothing moved while the modes changed";
 }
 

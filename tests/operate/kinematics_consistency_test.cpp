@@ -19,8 +19,9 @@ std::vector<std::vector<double>> dhRows(const temla::common_interface::Kinematic
 double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
 {
     double d = a.size() == b.size() ? 0.0 : INFINITY;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         d = std::max(d, std::abs(a[i] - b[i]));
+    }
     return d;
 }
 
@@ -33,13 +34,15 @@ TEST_F(Operate, StreamedTcpIsTheLibrarysForwardKinematicsOfTheStreamedJoints)
     std::mt19937 random(20261211);
     const std::vector<std::vector<double>> tools{{}, {0.01, -0.02, 0.15, 0.1, -0.2, 0.3}};
     for (const auto &tool : tools) {
-        if (!tool.empty())
+        if (!tool.empty()) {
             ASSERT_EQ(proxy->getRobotConfig()->setTcpOffset(tool), result::kAccepted);
+        }
         for (int k = 0; k < 10; ++k) {
             std::vector<double> q(6);
-            for (size_t j = 0; j < q.size(); ++j)
+            for (size_t j = 0; j < q.size(); ++j) {
                 q[j] = std::uniform_real_distribution<double>(model.joint_min_positions[j] / 2,
                                                               model.joint_max_positions[j] / 2)(random);
+            }
             SCOPED_TRACE(k);
             // A powered-off arm moved by hand: the controller streams where it is.
             ASSERT_TRUE(sim->pushJoints(0, q));

@@ -19,11 +19,13 @@ const std::vector<double> kWorkPose{0.3, -1.2, 1.5, -1.8, -1.5, 0.4};
 
 double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return INFINITY;
+    }
     double d = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size(); ++i) {
         d = std::max(d, std::abs(a[i] - b[i]));
+    }
     return d;
 }
 
@@ -44,9 +46,11 @@ TEST_F(Operate, PowerOnAndBrakeReleaseReachRunningThroughEveryMode)
 
     // The frames and the mode messages (30045) both report each mode; consecutive repeats collapse.
     std::vector<int> modes;
-    for (const auto &entry : recorder.named("robotModeChanged"))
-        if (modes.empty() || modes.back() != entry.args[1].toInt())
+    for (const auto &entry : recorder.named("robotModeChanged")) {
+        if (modes.empty() || modes.back() != entry.args[1].toInt()) {
             modes.push_back(entry.args[1].toInt());
+        }
+    }
     EXPECT_EQ(modes, (std::vector<int>{4, 5, 6, 8}));
     // Idle after PowerOn refreshes the robot's information, Running its gravity.
     EXPECT_GE(sim->callCount("RobotConfig.getDof"), 1);
@@ -59,8 +63,8 @@ TEST_F(Operate, PowerOnAndBrakeReleaseReachRunningThroughEveryMode)
 TEST_F(Operate, JointMoveArrivesWithinTheSpeedBoundScaledByTheSpeedFraction)
 {
     bringUp();
-    constexpr double kFraction = 0.5;
-    ASSERT_EQ(proxy->getRobotManage()->setSpeedFraction(kFraction), result::kAccepted);
+    constexpr double k_fraction = 0.5;
+    ASSERT_EQ(proxy->getRobotManage()->setSpeedFraction(k_fraction), result::kAccepted);
     const auto model = sim->robot(0);
     const std::vector<double> target{0.6, -2.0, 0.5, -1.2, -0.5, 0.8};
 
@@ -70,9 +74,10 @@ TEST_F(Operate, JointMoveArrivesWithinTheSpeedBoundScaledByTheSpeedFraction)
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto qd = cache->getJointSpeeds();
-            for (size_t j = 0; j < qd.size(); ++j)
+            for (size_t j = 0; j < qd.size(); ++j) {
                 highest_share =
-                    std::max(highest_share, std::abs(qd[j]) / (model.joint_max_speeds[j] * kFraction));
+                    std::max(highest_share, std::abs(qd[j]) / (model.joint_max_speeds[j] * k_fraction));
+            }
             return sim->isSteady(0) && maxDifference(cache->getJointPositions(), target) < 1e-9;
         },
         10s));
@@ -101,8 +106,9 @@ TEST_F(Operate, LinearMoveKeepsTheStreamedTcpOnTheLine)
             const auto p = cache->getTcpPose();
             // Distance of p from the line: |(p - from) × direction|.
             double d[3], u[3];
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 d[k] = p[k] - from[k], u[k] = (to[k] - from[k]) / length;
+            }
             farthest = std::max(farthest, std::hypot(d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2],
                                                      d[0] * u[1] - d[1] * u[0]));
             ++samples;
@@ -144,20 +150,20 @@ TEST_F(Operate, JoggingStopsByItselfWhenTheWatchdogExpires)
     ASSERT_EQ(
         proxy->getRobotManage()->setOperationalMode(temla::common_interface::OperationalModeType::Manual),
         result::kAccepted);
-    constexpr double kWatchdog = 0.2, kSpeed = 0.5, kAcceleration = 5.0;
+    constexpr double k_watchdog = 0.2, k_speed = 0.5, k_acceleration = 5.0;
     auto motion = proxy->getMotionControl();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, kSpeed}, kAcceleration, kWatchdog), result::kAccepted);
+    ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, k_speed}, k_acceleration, k_watchdog), result::kAccepted);
     // Renewed: still moving past the first watchdog period.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, kSpeed}, kAcceleration, kWatchdog), result::kAccepted);
+    ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, k_speed}, k_acceleration, k_watchdog), result::kAccepted);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_FALSE(sim->isSteady(0));
 
     ASSERT_TRUE(sim->waitForSteady(0, 5s));
     const double stopped_after = seconds(std::chrono::steady_clock::now() - start);
-    EXPECT_GT(stopped_after, 0.12 + kWatchdog);
-    EXPECT_LT(stopped_after, 0.12 + kWatchdog + kSpeed / kAcceleration + 0.2);
+    EXPECT_GT(stopped_after, 0.12 + k_watchdog);
+    EXPECT_LT(stopped_after, 0.12 + k_watchdog + k_speed / k_acceleration + 0.2);
     EXPECT_TRUE(motion->isSteady());
     ASSERT_TRUE(waitUntil([&] { return cache->getJointSpeeds() == std::vector<double>(6, 0.0); }));
 }

@@ -24,15 +24,17 @@ public:
     MotionStatus startMotion(const MotionCommand &command) override
     {
         commands.push_back(command);
-        if (refuse)
+        if (refuse) {
             return {MotionProgress::Aborted, -7, "target outside the joint limits"};
+        }
         moving = true;
         return {MotionProgress::Moving, 0, {}};
     }
     MotionStatus motionStatus() override
     {
-        if (abort_reason)
+        if (abort_reason) {
             return {MotionProgress::Aborted, -9, *abort_reason};
+        }
         return {moving ? MotionProgress::Moving : MotionProgress::Done, 0, {}};
     }
     void holdMotion(bool hold) override { holds.push_back(hold); }
@@ -47,40 +49,46 @@ public:
 
     bool setDigitalOutput(int index, bool value) override
     {
-        if (index >= 16)
+        if (index >= 16) {
             return false;
+        }
         digital_out[index] = value;
         return true;
     }
     std::optional<bool> digitalOutput(int index) override
     {
-        if (index >= 16)
+        if (index >= 16) {
             return std::nullopt;
+        }
         return digital_out[index];
     }
     std::optional<bool> digitalInput(int index) override
     {
-        if (index >= 16)
+        if (index >= 16) {
             return std::nullopt;
+        }
         return index == 3;
     }
     bool setAnalogOutput(int index, double value) override
     {
-        if (index >= 2)
+        if (index >= 2) {
             return false;
+        }
         analog_out[index] = value;
         return true;
     }
     std::optional<double> analogOutput(int index) override
     {
-        if (index >= 2)
+        if (index >= 2) {
             return std::nullopt;
+        }
         return analog_out[index];
     }
     std::optional<double> analogInput(int index) override
     {
-        if (index >= 2)
+        if (index >= 2) {
             return std::nullopt;
+        }
         return 2.5;
     }
     void setTcp(const std::vector<double> &offset) override { tcp = offset; }
@@ -101,17 +109,21 @@ public:
     std::vector<RobotMsg> messagesOf(int code) const
     {
         std::vector<RobotMsg> found;
-        for (const auto &m : messages)
-            if (m.code == code)
+        for (const auto &m : messages) {
+            if (m.code == code) {
                 found.push_back(m);
+            }
+        }
         return found;
     }
     std::vector<std::vector<std::string>> notesOf(const std::string &method) const
     {
         std::vector<std::vector<std::string>> found;
-        for (const auto &[m, params] : notes)
-            if (m == method)
+        for (const auto &[m, params] : notes) {
+            if (m == method) {
                 found.push_back(params);
+            }
+        }
         return found;
     }
 

@@ -234,8 +234,8 @@ TEST_F(Reliability, ReconnectionCyclesLeaveOneSubscriptionEach)
     int threads = 0;
     int descriptors = 0;
     const ServerKind kinds[] = {ServerKind::Rpc, ServerKind::Realtime, ServerKind::Script, ServerKind::All};
-    constexpr int kCycles = 100;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
+    constexpr int k_cycles = 100;
+    for (int cycle = 0; cycle < k_cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         const ServerKind kind = kinds[cycle % 4];
         sim->dropConnections(kind);
@@ -261,12 +261,12 @@ TEST_F(Reliability, ReconnectionCyclesLeaveOneSubscriptionEach)
     }
     // Let late queued signals arrive: still one popup per message.
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(recorder.named("popup").size(), static_cast<std::size_t>(kCycles + 1));
+    EXPECT_EQ(recorder.named("popup").size(), static_cast<std::size_t>(k_cycles + 1));
     EXPECT_LE(countEntries("/proc/self/task"), threads + 1);
     EXPECT_LE(countEntries("/proc/self/fd"), descriptors + 1);
     std::cout << "[ " << channels << " channels, " << threads << " threads, " << descriptors
               << " descriptors after cycle 4; " << countEntries("/proc/self/task") << " threads, "
-              << countEntries("/proc/self/fd") << " descriptors after " << kCycles << " ]" << std::endl;
+              << countEntries("/proc/self/fd") << " descriptors after " << k_cycles << " ]" << std::endl;
 }
 
 }  // namespace

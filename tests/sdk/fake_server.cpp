@@ -6,58 +6,58 @@
 namespace wire = temla::korvu_wire;
 
 FakeServer::FakeServer(wire::Encoding encoding)
-    : encoding_(encoding), acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0))
+    : encoding(encoding), acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0))
 {
-    port_ = acceptor_.local_endpoint().port();
-    handler_ = [](FakeServer &server, const wire::Envelope &request) {
+    listening_port = acceptor.local_endpoint().port();
+    handler = [](FakeServer &server, const wire::Envelope &request) {
         if (request.method == "login" || request.method == "logout") {
             server.reply(request.id, true);
         }
     };
-    thread_ = std::thread([this] { run(); });
+    thread = std::thread([this] { run(); });
 }
 
 FakeServer::~FakeServer()
 {
-    stopping_ = true;
+    stopping = true;
     closeClient();
     // A blocking accept does not wake when the acceptor is closed from another thread; a last
     // connection does.
-    asio::io_context io;
-    asio::ip::tcp::socket waker(io);
+    asio::io_context waker_io;
+    asio::ip::tcp::socket waker(waker_io);
     asio::error_code ignored;
-    waker.connect(acceptor_.local_endpoint(), ignored);
-    thread_.join();
-    acceptor_.close(ignored);
+    waker.connect(acceptor.local_endpoint(), ignored);
+    thread.join();
+    acceptor.close(ignored);
 }
 
-void FakeServer::setHandler(Handler handler)
+void FakeServer::setHandler(Handler new_handler)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    handler_ = std::move(handler);
+    std::lock_guard<std::mutex> lock(mutex);
+    handler = std::move(new_handler);
 }
 
 void FakeServer::run()
 {
-    while (!stopping_) {
-        asio::ip::tcp::socket socket(io_);
+    while (!stopping) {
+        asio::ip::tcp::socket socket(io);
         asio::error_code ec;
-        acceptor_.accept(socket, ec);
-        if (ec || stopping_) {
+        acceptor.accept(socket, ec);
+        if (ec || stopping) {
             return;
         }
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            client_ = &socket;
-            ++clients_;
+            std::lock_guard<std::mutex> lock(mutex);
+            client = &socket;
+            ++accepted_clients;
         }
-        changed_.notify_all();
+        changed.notify_all();
         serve(socket);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            client_ = nullptr;
+            std::lock_guard<std::mutex> lock(mutex);
+            client = nullptr;
         }
-        std::lock_guard<std::mutex> writing(write_mutex_);
+        std::lock_guard<std::mutex> writing(write_mutex);
         socket.close(ec);
     }
 }
@@ -81,23 +81,23 @@ void FakeServer::serve(asio::ip::tcp::socket &socket)
         Json message;
         wire::Envelope request;
         std::string why;
-        if (!wire::deserialize(payload, encoding_, message) || !wire::parseEnvelope(message, request, why)) {
+        if (!wire::deserialize(payload, encoding, message) || !wire::parseEnvelope(message, request, why)) {
             return;
         }
         if (request.method == wire::kPing) {
-            if (answer_pings_) {
+            if (answer_pings) {
                 reply(request.id, true);
             }
             continue;
         }
-        Handler handler;
+        Handler current_handler;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            methods_.push_back(request.method);
-            handler = handler_;
+            std::lock_guard<std::mutex> lock(mutex);
+            received_methods.push_back(request.method);
+            current_handler = handler;
         }
-        changed_.notify_all();
-        handler(*this, request);
+        changed.notify_all();
+        current_handler(*this, request);
     }
 }
 
@@ -113,48 +113,48 @@ void FakeServer::replyError(int64_t id, int code, const std::string &message)
 
 void FakeServer::send(const Json &message)
 {
-    const auto payload = wire::serialize(message, encoding_);
+    const auto payload = wire::serialize(message, encoding);
     sendRaw(wire::encodeFrameHeader(payload.size()) + payload);
 }
 
 void FakeServer::sendRaw(const std::string &bytes)
 {
-    std::lock_guard<std::mutex> writing(write_mutex_);
-    asio::ip::tcp::socket *client = nullptr;
+    std::lock_guard<std::mutex> writing(write_mutex);
+    asio::ip::tcp::socket *receiver = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        client = client_;
+        std::lock_guard<std::mutex> lock(mutex);
+        receiver = client;
     }
-    if (client != nullptr) {
+    if (receiver != nullptr) {
         asio::error_code ignored;
-        asio::write(*client, asio::buffer(bytes), ignored);
+        asio::write(*receiver, asio::buffer(bytes), ignored);
     }
 }
 
 void FakeServer::closeClient()
 {
-    std::lock_guard<std::mutex> writing(write_mutex_);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (client_ != nullptr) {
+    std::lock_guard<std::mutex> writing(write_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (client != nullptr) {
         asio::error_code ignored;
-        client_->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        client->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     }
 }
 
 bool FakeServer::waitForClients(int count, std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return clients_ >= count; });
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, timeout, [&] { return accepted_clients >= count; });
 }
 
 int FakeServer::clients() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return clients_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return accepted_clients;
 }
 
 std::vector<std::string> FakeServer::methods() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return methods_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return received_methods;
 }

@@ -24,12 +24,12 @@ public:
     explicit FakeServer(temla::korvu_wire::Encoding encoding);
     ~FakeServer();
 
-    int port() const { return port_; }
+    int port() const { return listening_port; }
     // Default: login and logout answer true, everything else gets no answer.
-    void setHandler(Handler handler);
+    void setHandler(Handler new_handler);
     // The clients' liveness pings are answered `true` (and not recorded) unless turned off, which
     // makes the server look like a stopped process.
-    void setAnswerPings(bool answer) { answer_pings_ = answer; }
+    void setAnswerPings(bool answer) { answer_pings = answer; }
 
     void reply(int64_t id, Json result);
     void replyError(int64_t id, int code, const std::string &message);
@@ -45,19 +45,19 @@ private:
     void run();
     void serve(asio::ip::tcp::socket &socket);
 
-    const temla::korvu_wire::Encoding encoding_;
-    asio::io_context io_;
-    asio::ip::tcp::acceptor acceptor_;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> answer_pings_{true};
+    const temla::korvu_wire::Encoding encoding;
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor;
+    int listening_port = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> answer_pings{true};
 
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    Handler handler_;
-    asio::ip::tcp::socket *client_ = nullptr;
-    int clients_ = 0;
-    std::vector<std::string> methods_;
-    std::mutex write_mutex_;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Handler handler;
+    asio::ip::tcp::socket *client = nullptr;
+    int accepted_clients = 0;
+    std::vector<std::string> received_methods;
+    std::mutex write_mutex;
 };

@@ -41,8 +41,9 @@ TEST(Scenario, ParsesEveryActionInTimeOrder)
     using K = ScenarioEvent::Kind;
     ASSERT_EQ(s.events.size(), 8u);
     std::vector<K> kinds;
-    for (const auto &e : s.events)
+    for (const auto &e : s.events) {
         kinds.push_back(e.kind);
+    }
     EXPECT_EQ(kinds, (std::vector<K>{K::Message, K::RobotMode, K::SafetyMode, K::Register, K::Register,
                                      K::ScriptError, K::VariableUpdate, K::Drop}));
     EXPECT_EQ(s.events[0].code, 10001);

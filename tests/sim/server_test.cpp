@@ -50,15 +50,17 @@ public:
         unsigned char header[4];
         std::error_code ec;
         asio::read(socket, asio::buffer(header), ec);
-        if (ec)
+        if (ec) {
             return std::nullopt;
+        }
         size_t size =
             (size_t{header[0]} << 24) | (size_t{header[1]} << 16) | (size_t{header[2]} << 8) | header[3];
         std::string payload(size, '\0');
         asio::read(socket, asio::buffer(payload), ec);
         Json message;
-        if (ec || !korvu_wire::deserialize(payload, encoding, message))
+        if (ec || !korvu_wire::deserialize(payload, encoding, message)) {
             return std::nullopt;
+        }
         return message;
     }
 
@@ -66,9 +68,11 @@ public:
     Json call(const std::string &method, Json params)
     {
         send(korvu_wire::makeRequest(++last_id, method, std::move(params)));
-        while (auto message = receive())
-            if (message->contains("id"))
+        while (auto message = receive()) {
+            if (message->contains("id")) {
                 return *message;
+            }
+        }
         ADD_FAILURE() << "connection closed while waiting for " << method;
         return Json();
     }
@@ -189,8 +193,9 @@ TEST_F(SimulatorTest, AnswersRobotInformationAndRegisters)
     ASSERT_TRUE(client.login());
     EXPECT_EQ(client.call("getRobotNames", Json::array())["result"], Json::array({"robot1", "robot2"}));
     Json dh = client.call("RobotConfig.getKinematicsParam", Json::array({"robot2", true}))["result"];
-    for (const char *key : {"a", "d", "alpha", "theta", "beta"})
+    for (const char *key : {"a", "d", "alpha", "theta", "beta"}) {
         EXPECT_EQ(dh[key].size(), 6u) << key;
+    }
     EXPECT_EQ(client.call("RobotConfig.getHardwareCustomParameters",
                           Json::array({"robot1", "hardware_interface_version"}))["result"],
               "V2");
@@ -278,17 +283,19 @@ TEST_F(SimulatorTest, TopicsStreamTypedValuesAndMessagesArriveOnceInOrder)
         if (params["channel"] == 0) {
             auto batch = std::get<std::vector<common_interface::RobotMsg>>(
                 korvu_wire::decodeValue(params["values"][0], korvu_sdk::InputParser::Type::RobotMsgVector));
-            for (const auto &m : batch)
+            for (const auto &m : batch) {
                 timestamps.push_back(m.timestamp);
+            }
             continue;
         }
         ++state_frames;
         const Json &values = params["values"];
         ASSERT_EQ(values.size(), names.size());
-        for (size_t i = 0; i < names.size(); ++i)
+        for (size_t i = 0; i < names.size(); ++i) {
             EXPECT_NO_THROW(korvu_wire::decodeValue(
                 values[i], static_cast<korvu_sdk::InputParser::Type>(state["types"][i].get<int>())))
                 << names[i];
+        }
         EXPECT_EQ(values[1].size(), 6u);
         EXPECT_EQ(values[2], 5);  // Idle from now on
     }
@@ -477,10 +484,11 @@ TEST(SimulatorHardening, LongScenarioDoesNotHoldUpTheFirstLogin)
 // Events given out of time order through the options run in time order, all of them, in turns.
 TEST(SimulatorHardening, EventsRunInTimeOrderWhateverTheirListOrder)
 {
-    constexpr int kEvents = 2000;
+    constexpr int k_events = 2000;
     SimulatorOptions options;
-    for (int i = kEvents - 1; i >= 0; --i)
+    for (int i = k_events - 1; i >= 0; --i) {
         options.events.push_back(registerEvent(i * 1e-5, i));
+    }
     Simulator sim(options);
     sim.start();
     RawClient client(sim.rpcPort(), Encoding::Json);
@@ -490,19 +498,19 @@ TEST(SimulatorHardening, EventsRunInTimeOrderWhateverTheirListOrder)
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     do {
         value = client.call("RegisterControl.getInt32", Json::array({"custom", -1}))["result"];
-    } while (value != kEvents - 1 && std::chrono::steady_clock::now() < deadline);
-    EXPECT_EQ(value, kEvents - 1);
+    } while (value != k_events - 1 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(value, k_events - 1);
 }
 
 // Twenty unauthenticated peers announcing 16 MiB frames held 332 MB. Together the connections hold
 // at most kMaxBufferedInput; the peers beyond it are closed, and all is given back when they go.
 TEST_F(SimulatorTest, AnnouncedFramesShareOneInputBudget)
 {
-    constexpr size_t kPeers = 8;
-    constexpr size_t kSent = 12u * 1024u * 1024u;  // 8 x 12 MiB is more than the 64 MiB budget
-    const std::string body(kSent, ' ');
+    constexpr size_t k_peers = 8;
+    constexpr size_t k_sent = 12u * 1024u * 1024u;  // 8 x 12 MiB is more than the 64 MiB budget
+    const std::string body(k_sent, ' ');
     std::vector<std::unique_ptr<RawClient>> peers;
-    for (size_t i = 0; i < kPeers; ++i) {
+    for (size_t i = 0; i < k_peers; ++i) {
         peers.push_back(std::make_unique<RawClient>(sim->rpcPort(), Encoding::Json));
         try {
             peers.back()->sendRaw(korvu_wire::encodeFrameHeader(korvu_wire::kMaxFrameSize) + body);

@@ -91,29 +91,29 @@ public:
             return;
         }
         const long sequence = std::stol(msg.args[0]);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (sequence != next_) {
-            ++reordered_;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (sequence != next) {
+            ++reordered_count;
         }
-        next_ = std::max(next_, sequence + 1);
-        ++received_;
+        next = std::max(next, sequence + 1);
+        ++received_count;
     }
     long received() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
+        std::lock_guard<std::mutex> lock(mutex);
+        return received_count;
     }
     long reordered() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return reordered_;
+        std::lock_guard<std::mutex> lock(mutex);
+        return reordered_count;
     }
 
 private:
-    mutable std::mutex mutex_;
-    long next_ = 0;
-    long received_ = 0;
-    long reordered_ = 0;
+    mutable std::mutex mutex;
+    long next = 0;
+    long received_count = 0;
+    long reordered_count = 0;
 };
 
 double percentile(std::vector<double> &samples, double share)
@@ -143,8 +143,8 @@ int main(int argc, char **argv)
     QObject::connect(
         &proxy, qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved), &proxy,
         [&check](int, QString, int, RobotMsg msg) { check.seen(msg); }, Qt::DirectConnection);
-    if (proxy.connect(QString::fromStdString(sim.host()), sim.basePort()) != 0 || proxy.login("admin", "admin") != 0 ||
-        proxy.selectRobot(0) != 0) {
+    if (proxy.connect(QString::fromStdString(sim.host()), sim.basePort()) != 0 ||
+        proxy.login("admin", "admin") != 0 || proxy.selectRobot(0) != 0) {
         std::fprintf(stderr, "soak: cannot connect and log in to the simulator\n");
         return 2;
     }
@@ -155,7 +155,8 @@ int main(int argc, char **argv)
         fast_topics.push_back("R" + std::to_string(robot) + "_actual_q");
     }
     const int fast_channel = rtde->setTopic(false, fast_topics, 1000.0, 8);
-    if (fast_channel < 0 || rtde->subscribe(fast_channel, [&](temla::korvu_sdk::InputParser &) { ++fast_frames; }) != 0) {
+    if (fast_channel < 0 ||
+        rtde->subscribe(fast_channel, [&](temla::korvu_sdk::InputParser &) { ++fast_frames; }) != 0) {
         std::fprintf(stderr, "soak: cannot open the 1 kHz channel\n");
         return 2;
     }
@@ -217,9 +218,10 @@ int main(int argc, char **argv)
     std::printf("messages lost        %ld\n", lost);
     std::printf("messages reordered   %ld\n", check.reordered());
     std::printf("1 kHz channel frames %ld\n", fast_frames.load());
-    std::printf("memory growth        %ld KiB (RSS %ld -> %ld KiB after a %lld s warm-up)\n", rss_end - rss_start,
-                rss_start, rss_end, static_cast<long long>(kWarmUp.count()));
-    std::printf("CPU                  %.1f %% of one core (process: proxy and simulator)\n", 100.0 * cpu / wall);
+    std::printf("memory growth        %ld KiB (RSS %ld -> %ld KiB after a %lld s warm-up)\n",
+                rss_end - rss_start, rss_start, rss_end, static_cast<long long>(kWarmUp.count()));
+    std::printf("CPU                  %.1f %% of one core (process: proxy and simulator)\n",
+                100.0 * cpu / wall);
     std::printf("getRobotInfo latency p50 %.2f us, p99 %.2f us (%zu calls)\n", percentile(latencies_us, 0.5),
                 percentile(latencies_us, 0.99), latencies_us.size());
     proxy.disconnectFromServer();

@@ -147,12 +147,12 @@ inline std::ostream &operator<<(std::ostream &out, const Emission &e)
 class SignalRecorder
 {
 public:
-    explicit SignalRecorder(RealtimeRobotState &cache) : recorder_((registerModeTypes(), &cache)) {}
+    explicit SignalRecorder(RealtimeRobotState &cache) : recorder((registerModeTypes(), &cache)) {}
 
     // Runs on the emitting thread at each emission, after it is recorded.
     void onEmission(std::function<void(const Emission &)> hook)
     {
-        recorder_.onRecord([hook = std::move(hook)](const test_support::SignalRecorder::Entry &entry) {
+        recorder.onRecord([hook = std::move(hook)](const test_support::SignalRecorder::Entry &entry) {
             Emission emission{};
             if (hook && toEmission(entry, emission)) {
                 hook(emission);
@@ -164,7 +164,7 @@ public:
     {
         std::vector<Emission> emissions;
         Emission emission{};
-        for (const auto &entry : recorder_.all()) {
+        for (const auto &entry : recorder.all()) {
             if (toEmission(entry, emission)) {
                 emissions.push_back(emission);
             }
@@ -181,7 +181,7 @@ public:
         return n;
     }
 
-    void clear() { recorder_.clear(); }
+    void clear() { recorder.clear(); }
 
 private:
     // The recorder keeps enumeration arguments as ints once their types are known to Qt.
@@ -208,7 +208,7 @@ private:
         return true;
     }
 
-    test_support::SignalRecorder recorder_;
+    test_support::SignalRecorder recorder;
 };
 
 // The cache on clients logged in to a simulator that sends frames only when stepped.

@@ -37,9 +37,10 @@ void checkHost(const std::string &host)
 {
     std::error_code ec;
     asio::ip::make_address(host, ec);
-    if (ec)
+    if (ec) {
         usageError(QString::fromStdString(
             "--host " + host + " is not an IP address (give a numeric address such as 127.0.0.1)"));
+    }
 }
 
 // Names the ports a failed bind was about, so that the user sees which one is taken.
@@ -60,8 +61,9 @@ int intOption(const QCommandLineParser &parser, const QString &name, int low, in
 {
     bool ok = false;
     int value = parser.value(name).toInt(&ok);
-    if (!ok || value < low || value > high)
+    if (!ok || value < low || value > high) {
         usageError(QString("--%1 must be a number from %2 to %3").arg(name).arg(low).arg(high));
+    }
     return value;
 }
 
@@ -81,34 +83,42 @@ Arguments parseArguments(const QCoreApplication &app)
         {"scenario", "Scenario file (JSON): robots, credentials and timed events.", "file"},
     });
     // parse() rather than process(): a bad command line exits with 2, not Qt's 1.
-    if (!parser.parse(app.arguments()))
+    if (!parser.parse(app.arguments())) {
         usageError(parser.errorText());
-    if (parser.isSet(help))
+    }
+    if (parser.isSet(help)) {
         parser.showHelp(0);
-    if (parser.isSet(version))
+    }
+    if (parser.isSet(version)) {
         parser.showVersion();
-    if (!parser.positionalArguments().isEmpty())
+    }
+    if (!parser.positionalArguments().isEmpty()) {
         usageError("unexpected argument " + parser.positionalArguments().first());
+    }
 
     Arguments args;
     SimulatorOptions &options = args.options;
     options.host = parser.value("host").toStdString();
     checkHost(options.host);
     options.base_port = intOption(parser, "port", 0, 65535 - 10);
-    if (parser.isSet("robots"))
+    if (parser.isSet("robots")) {
         options.robot_count = intOption(parser, "robots", 1, kMaxRobots);
+    }
     if (parser.isSet("scenario")) {
         args.scenario_path = parser.value("scenario").toStdString();
         auto scenario =
             temla::korvu_sim::loadScenario(*args.scenario_path, static_cast<size_t>(options.robot_count));
-        if (parser.isSet("robots") && !scenario.robots.empty())
+        if (parser.isSet("robots") && !scenario.robots.empty()) {
             usageError("--robots cannot be combined with a scenario that lists its robots");
+        }
         options = temla::korvu_sim::applyScenario(options, scenario);
     }
-    if (parser.isSet("user"))
+    if (parser.isSet("user")) {
         options.user = parser.value("user").toStdString();
-    if (parser.isSet("password"))
+    }
+    if (parser.isSet("password")) {
         options.password = parser.value("password").toStdString();
+    }
     options.log = [](const std::string &line) { std::cerr << "korvu-sim: " << line << std::endl; };
     return args;
 }

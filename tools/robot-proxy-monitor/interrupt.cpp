@@ -41,18 +41,18 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
         qWarning("robot-proxy-monitor: no socket pair; Ctrl-C ends the program without a clean disconnect");
         return;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(g_pipe[1], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &InterruptWatcher::readPending);
+    notifier = std::make_unique<QSocketNotifier>(g_pipe[1], QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &InterruptWatcher::readPending);
     install(&onSignal);
 }
 
 InterruptWatcher::~InterruptWatcher()
 {
-    if (!notifier_) {
+    if (!notifier) {
         return;
     }
     install(SIG_DFL);
-    notifier_.reset();
+    notifier.reset();
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

@@ -25,7 +25,7 @@ Q_SIGNALS:
 private:
     void readPending();
 
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QSocketNotifier> notifier;
 };
 
 }  // namespace monitor

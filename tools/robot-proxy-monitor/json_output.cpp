@@ -27,22 +27,22 @@ void JsonOutput::state(double t, const StateSnapshot &snapshot)
 
 void JsonOutput::note(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    err_ << "robot-proxy-monitor: " << text.toStdString() << std::endl;
+    std::lock_guard<std::mutex> lock(mutex);
+    err << "robot-proxy-monitor: " << text.toStdString() << std::endl;
 }
 
 void JsonOutput::log(QtMsgType, const QString &text)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    err_ << text.toStdString() << std::endl;
+    std::lock_guard<std::mutex> lock(mutex);
+    err << text.toStdString() << std::endl;
 }
 
 void JsonOutput::line(const nlohmann::ordered_json &object)
 {
     // Texts from the controller need not be valid UTF-8; replace rather than throw.
     const std::string text = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    std::lock_guard<std::mutex> lock(mutex_);
-    out_ << text << '\n' << std::flush;
+    std::lock_guard<std::mutex> lock(mutex);
+    out << text << '\n' << std::flush;
 }
 
 }  // namespace monitor

@@ -13,7 +13,7 @@ namespace monitor
 class JsonOutput : public MonitorOutput
 {
 public:
-    JsonOutput(std::ostream &out, std::ostream &err) : out_(out), err_(err) {}
+    JsonOutput(std::ostream &out, std::ostream &err) : out(out), err(err) {}
 
     void signal(double t, const char *name, const nlohmann::ordered_json &args) override;
     void state(double t, const StateSnapshot &snapshot) override;
@@ -24,9 +24,9 @@ public:
 private:
     void line(const nlohmann::ordered_json &object);
 
-    std::mutex mutex_;
-    std::ostream &out_;
-    std::ostream &err_;
+    std::mutex mutex;
+    std::ostream &out;
+    std::ostream &err;
 };
 
 }  // namespace monitor

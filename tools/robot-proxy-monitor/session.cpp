@@ -34,69 +34,69 @@ std::chrono::milliseconds retryDelay(int attempt)
     return std::min(delay, kMaxRetryDelay);
 }
 
-Session::Session(const MonitorOptions &options, Target target, std::string script, MonitorOutput &output,
+Session::Session(const MonitorOptions &options, Target target, std::string script, MonitorOutput &output_sink,
                  const Clock &clock)
-    : options_(options),
-      target_(std::move(target)),
-      script_(std::move(script)),
-      output_(output),
-      clock_(clock)
+    : options(options),
+      target(std::move(target)),
+      script(std::move(script)),
+      output(output_sink),
+      clock(clock)
 {
-    relayProxySignals(proxy_, this, [this](const char *name, const nlohmann::ordered_json &args) {
-        output_.signal(elapsed(), name, args);
+    relayProxySignals(monitored_proxy, this, [this](const char *name, const nlohmann::ordered_json &args) {
+        output.signal(elapsed(), name, args);
     });
     // A report queued before a reconnection is stale once the clients are connected again.
-    connect(&proxy_, &temla::korvu_sdk::RobotProxy::disconnected, this, [this] {
-        if (phase_ == Phase::Running && !proxy_.hasConnected()) {
+    connect(&monitored_proxy, &temla::korvu_sdk::RobotProxy::disconnected, this, [this] {
+        if (phase == Phase::Running && !monitored_proxy.hasConnected()) {
             onConnectionLost();
         }
     });
-    state_timer_.setInterval(output_.stateInterval());
-    connect(&state_timer_, &QTimer::timeout, this, &Session::sampleState);
-    retry_timer_.setSingleShot(true);
-    connect(&retry_timer_, &QTimer::timeout, this, &Session::attempt);
-    duration_timer_.setSingleShot(true);
-    duration_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&duration_timer_, &QTimer::timeout, this, [this] { stop(kExitOk); });
+    state_timer.setInterval(output.stateInterval());
+    connect(&state_timer, &QTimer::timeout, this, &Session::sampleState);
+    retry_timer.setSingleShot(true);
+    connect(&retry_timer, &QTimer::timeout, this, &Session::attempt);
+    duration_timer.setSingleShot(true);
+    duration_timer.setTimerType(Qt::PreciseTimer);
+    connect(&duration_timer, &QTimer::timeout, this, [this] { stop(kExitOk); });
 }
 
 Session::~Session() = default;
 
 void Session::start()
 {
-    if (options_.duration) {
-        duration_timer_.start(static_cast<int>(*options_.duration * 1000.0));
+    if (options.duration) {
+        duration_timer.start(static_cast<int>(*options.duration * 1000.0));
     }
-    state_timer_.start();
+    state_timer.start();
     QTimer::singleShot(0, this, &Session::attempt);
 }
 
 void Session::stop(int exit_status)
 {
-    if (phase_ == Phase::Stopping) {
+    if (phase == Phase::Stopping) {
         return;
     }
-    phase_ = Phase::Stopping;
-    retry_timer_.stop();
-    duration_timer_.stop();
-    state_timer_.stop();
-    if (proxy_.hasConnected() || proxy_.getRobotIndex() >= 0) {
+    phase = Phase::Stopping;
+    retry_timer.stop();
+    duration_timer.stop();
+    state_timer.stop();
+    if (monitored_proxy.hasConnected() || monitored_proxy.getRobotIndex() >= 0) {
         disconnectQuietly();
     }
     // The last reading shows the disconnected state.
-    output_.state(elapsed(), readSnapshot(proxy_));
+    output.state(elapsed(), readSnapshot(monitored_proxy));
     // Signals already queued from the library's threads are delivered before the end.
     QTimer::singleShot(0, this, [this, exit_status] { emit finished(exit_status); });
 }
 
 double Session::elapsed() const
 {
-    return clock_.seconds();
+    return clock.seconds();
 }
 
 void Session::attempt()
 {
-    if (phase_ == Phase::Stopping) {
+    if (phase == Phase::Stopping) {
         return;
     }
     try {
@@ -110,36 +110,36 @@ void Session::attempt()
         retryOrEnd(kExitConnectionFailed, QString("connection failed: %1").arg(e.what()));
         return;
     }
-    phase_ = Phase::Running;
-    failed_attempts_ = 0;
+    phase = Phase::Running;
+    failed_attempts = 0;
     sendScriptOnce();
 }
 
 bool Session::connectAndLogin()
 {
-    proxy_.setRequestTimeout(kRequestTimeoutMs);
-    if (proxy_.connect(target_.host, target_.port) != 0) {
+    monitored_proxy.setRequestTimeout(kRequestTimeoutMs);
+    if (monitored_proxy.connect(target.host, target.port) != 0) {
         retryOrEnd(kExitConnectionFailed, QString("cannot connect to %1 base port %2: %3")
-                                              .arg(target_.host)
-                                              .arg(target_.port)
-                                              .arg(proxy_.lastError().text));
+                                              .arg(target.host)
+                                              .arg(target.port)
+                                              .arg(monitored_proxy.lastError().text));
         return false;
     }
-    if (proxy_.login(options_.user, options_.password) != 0) {
-        const auto error = proxy_.lastError();
+    if (monitored_proxy.login(options.user, options.password) != 0) {
+        const auto error = monitored_proxy.lastError();
         // A connection that broke or went silent during the login is a connection failure.
         if (isConnectionFailure(error.failure)) {
             retryOrEnd(kExitConnectionFailed, "login: " + error.text);
         } else {
-            output_.note(QString("login as %1 failed: %2").arg(options_.user, error.text));
+            output.note(QString("login as %1 failed: %2").arg(options.user, error.text));
             stop(kExitLoginFailed);
         }
         return false;
     }
-    if (proxy_.selectRobot(options_.robot) != 0) {
-        output_.note(QString("robot %1 does not exist; the controller has %2 robot(s)")
-                         .arg(options_.robot)
-                         .arg(proxy_.getRobotNames().size()));
+    if (monitored_proxy.selectRobot(options.robot) != 0) {
+        output.note(QString("robot %1 does not exist; the controller has %2 robot(s)")
+                        .arg(options.robot)
+                        .arg(monitored_proxy.getRobotNames().size()));
         stop(kExitUsage);
         return false;
     }
@@ -148,18 +148,18 @@ bool Session::connectAndLogin()
 
 void Session::sendScriptOnce()
 {
-    if (script_.empty() || script_sent_) {
+    if (script.empty() || script_sent) {
         return;
     }
-    script_sent_ = true;
-    if (proxy_.sendScript(script_) != 0) {
-        output_.note("the controller did not take the script: " + proxy_.lastError().text);
+    script_sent = true;
+    if (monitored_proxy.sendScript(script) != 0) {
+        output.note("the controller did not take the script: " + monitored_proxy.lastError().text);
     }
 }
 
 void Session::onConnectionLost()
 {
-    phase_ = Phase::WaitingToRetry;
+    phase = Phase::WaitingToRetry;
     // Leaves every client closed so that the next attempt starts from scratch.
     disconnectQuietly();
     retryOrEnd(kExitConnectionFailed, "connection lost");
@@ -168,32 +168,32 @@ void Session::onConnectionLost()
 void Session::disconnectQuietly()
 {
     try {
-        proxy_.disconnectFromServer();
+        monitored_proxy.disconnectFromServer();
     } catch (const std::exception &e) {
-        output_.note(QString("disconnect: %1").arg(e.what()));
+        output.note(QString("disconnect: %1").arg(e.what()));
     }
 }
 
 void Session::retryOrEnd(int exit_status, const QString &why)
 {
-    if (!options_.reconnect) {
-        output_.note(why);
+    if (!options.reconnect) {
+        output.note(why);
         stop(exit_status);
         return;
     }
-    phase_ = Phase::WaitingToRetry;
-    const auto delay = retryDelay(failed_attempts_++);
-    output_.note(QString("%1; trying again in %2 s").arg(why).arg(delay.count() / 1000.0));
-    retry_timer_.start(static_cast<int>(delay.count()));
+    phase = Phase::WaitingToRetry;
+    const auto delay = retryDelay(failed_attempts++);
+    output.note(QString("%1; trying again in %2 s").arg(why).arg(delay.count() / 1000.0));
+    retry_timer.start(static_cast<int>(delay.count()));
 }
 
 void Session::sampleState()
 {
     // A server that drops without an SDK event (the script channel has none) shows up here.
-    if (phase_ == Phase::Running && !proxy_.hasConnected()) {
+    if (phase == Phase::Running && !monitored_proxy.hasConnected()) {
         onConnectionLost();
     }
-    output_.state(elapsed(), readSnapshot(proxy_));
+    output.state(elapsed(), readSnapshot(monitored_proxy));
 }
 
 }  // namespace monitor

@@ -31,7 +31,7 @@ public:
         int port = 0;
     };
 
-    Session(const MonitorOptions &options, Target target, std::string script, MonitorOutput &output,
+    Session(const MonitorOptions &options, Target target, std::string script, MonitorOutput &output_sink,
             const Clock &clock);
     ~Session() override;
 
@@ -40,7 +40,7 @@ public:
     // Disconnects cleanly and ends with the status; later calls are ignored.
     void stop(int exit_status);
 
-    temla::korvu_sdk::RobotProxy &proxy() { return proxy_; }
+    temla::korvu_sdk::RobotProxy &proxy() { return monitored_proxy; }
 
 Q_SIGNALS:
     void finished(int exit_status);
@@ -58,18 +58,18 @@ private:
     void retryOrEnd(int exit_status, const QString &why);
     void sampleState();
 
-    MonitorOptions options_;
-    Target target_;
-    std::string script_;
-    bool script_sent_ = false;
-    MonitorOutput &output_;
-    const Clock &clock_;
-    temla::korvu_sdk::RobotProxy proxy_;
-    QTimer state_timer_;
-    QTimer retry_timer_;
-    QTimer duration_timer_;
-    Phase phase_ = Phase::Idle;
-    int failed_attempts_ = 0;
+    MonitorOptions options;
+    Target target;
+    std::string script;
+    bool script_sent = false;
+    MonitorOutput &output;
+    const Clock &clock;
+    temla::korvu_sdk::RobotProxy monitored_proxy;
+    QTimer state_timer;
+    QTimer retry_timer;
+    QTimer duration_timer;
+    Phase phase = Phase::Idle;
+    int failed_attempts = 0;
 };
 
 }  // namespace monitor

@@ -117,11 +117,11 @@ nlohmann::ordered_json toJson(const StateSnapshot &state)
 
 std::string runtimeStateText(temla::common_interface::RuntimeState state)
 {
-    static constexpr std::array<const char *, 8> kNames = {"Running",  "Retracting", "Pausing", "Paused",
-                                                           "Stepping", "Stopping",   "Stopped", "Aborting"};
+    static constexpr std::array<const char *, 8> k_names = {"Running",  "Retracting", "Pausing", "Paused",
+                                                            "Stepping", "Stopping",   "Stopped", "Aborting"};
     const auto value = static_cast<int>(state);
-    if (value >= 0 && value < static_cast<int>(kNames.size())) {
-        return kNames[static_cast<std::size_t>(value)];
+    if (value >= 0 && value < static_cast<int>(k_names.size())) {
+        return k_names[static_cast<std::size_t>(value)];
     }
     return std::to_string(value);
 }

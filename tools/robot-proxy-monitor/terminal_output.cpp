@@ -53,77 +53,77 @@ void TerminalOutput::signal(double t, const char *name, const nlohmann::ordered_
     if (!line) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    printAboveBlock(out_, *line, t);
+    std::lock_guard<std::mutex> lock(mutex);
+    printAboveBlock(out, *line, t);
 }
 
 void TerminalOutput::state(double t, const StateSnapshot &snapshot)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!style_.in_place) {
-        out_ << stateLine(snapshot, t) << std::endl;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!style.in_place) {
+        out << stateLine(snapshot, t) << std::endl;
         return;
     }
-    block_ = statusBlock(snapshot, t);
+    block = statusBlock(snapshot, t);
     eraseBlock();
     drawBlock();
 }
 
 void TerminalOutput::note(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    printAboveBlock(out_, TextLine{kNoLevel, "robot-proxy-monitor: " + text.toStdString()}, clock_.seconds());
+    std::lock_guard<std::mutex> lock(mutex);
+    printAboveBlock(out, TextLine{kNoLevel, "robot-proxy-monitor: " + text.toStdString()}, clock.seconds());
 }
 
 void TerminalOutput::log(QtMsgType type, const QString &text)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    printAboveBlock(err_, TextLine{logLevel(type), "log: " + text.toStdString()}, clock_.seconds());
+    std::lock_guard<std::mutex> lock(mutex);
+    printAboveBlock(err, TextLine{logLevel(type), "log: " + text.toStdString()}, clock.seconds());
 }
 
 void TerminalOutput::finish()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     // The last block stays on screen; later output starts below it.
-    drawn_lines_ = 0;
-    out_ << std::flush;
+    drawn_lines = 0;
+    out << std::flush;
 }
 
 std::chrono::milliseconds TerminalOutput::stateInterval() const
 {
-    return std::chrono::milliseconds(style_.in_place ? 100 : 1000);
+    return std::chrono::milliseconds(style.in_place ? 100 : 1000);
 }
 
 void TerminalOutput::printAboveBlock(std::ostream &stream, const TextLine &line, double t)
 {
     eraseBlock();
-    const std::string colour = style_.colour ? levelColour(line.level) : "";
+    const std::string colour = style.colour ? levelColour(line.level) : "";
     stream << colour << timed(t, line) << (colour.empty() ? "" : kReset) << std::endl;
     drawBlock();
 }
 
 void TerminalOutput::eraseBlock()
 {
-    if (drawn_lines_ > 0) {
+    if (drawn_lines > 0) {
         // Up to the first line of the block, then clear to the end of the screen.
-        out_ << "\033[" << drawn_lines_ << "F\033[J";
-        drawn_lines_ = 0;
+        out << "\033[" << drawn_lines << "F\033[J";
+        drawn_lines = 0;
     }
 }
 
 void TerminalOutput::drawBlock()
 {
-    if (!style_.in_place || block_.empty()) {
-        out_ << std::flush;
+    if (!style.in_place || block.empty()) {
+        out << std::flush;
         return;
     }
     const auto width = static_cast<std::size_t>(terminalWidth() - 1);
-    for (const auto &line : block_) {
-        out_ << (style_.colour ? "\033[1m" : "") << line.substr(0, width) << (style_.colour ? kReset : "")
-             << '\n';
+    for (const auto &line : block) {
+        out << (style.colour ? "\033[1m" : "") << line.substr(0, width) << (style.colour ? kReset : "")
+            << '\n';
     }
-    drawn_lines_ = static_cast<int>(block_.size());
-    out_ << std::flush;
+    drawn_lines = static_cast<int>(block.size());
+    out << std::flush;
 }
 
 }  // namespace monitor

@@ -23,7 +23,7 @@ public:
     };
 
     TerminalOutput(std::ostream &out, std::ostream &err, Style style, const Clock &clock)
-        : out_(out), err_(err), style_(style), clock_(clock)
+        : out(out), err(err), style(style), clock(clock)
     {
     }
 
@@ -35,18 +35,18 @@ public:
     std::chrono::milliseconds stateInterval() const override;
 
 private:
-    // Both with mutex_ held.
+    // Both with mutex held.
     void printAboveBlock(std::ostream &stream, const TextLine &line, double t);
     void eraseBlock();
     void drawBlock();
 
-    std::mutex mutex_;
-    std::ostream &out_;
-    std::ostream &err_;
-    Style style_;
-    const Clock &clock_;
-    std::vector<std::string> block_;
-    int drawn_lines_ = 0;
+    std::mutex mutex;
+    std::ostream &out;
+    std::ostream &err;
+    Style style;
+    const Clock &clock;
+    std::vector<std::string> block;
+    int drawn_lines = 0;
 };
 
 }  // namespace monitor

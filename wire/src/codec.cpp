@@ -33,21 +33,21 @@ public:
     bool start_object(std::size_t elements) { return enter() && Base::start_object(elements); }
     bool end_object()
     {
-        --depth_;
+        --depth;
         return Base::end_object();
     }
     bool start_array(std::size_t elements) { return enter() && Base::start_array(elements); }
     bool end_array()
     {
-        --depth_;
+        --depth;
         return Base::end_array();
     }
 
 private:
-    bool enter() { return ++depth_ <= kMaxNestingDepth && count(); }
-    bool count() { return ++elements_ <= kMaxElements; }
-    int depth_ = 0;
-    std::size_t elements_ = 0;
+    bool enter() { return ++depth <= kMaxNestingDepth && count(); }
+    bool count() { return ++elements <= kMaxElements; }
+    int depth = 0;
+    std::size_t elements = 0;
 };
 
 }  // namespace

@@ -22,34 +22,34 @@ std::string encodeFrameHeader(std::size_t payload_size)
 
 bool InputBudget::take(std::size_t bytes)
 {
-    std::size_t used = used_.load();
+    std::size_t taken = in_use.load();
     do {
-        if (bytes > limit_ - used) {
+        if (bytes > limit - taken) {
             return false;
         }
-    } while (!used_.compare_exchange_weak(used, used + bytes));
+    } while (!in_use.compare_exchange_weak(taken, taken + bytes));
     return true;
 }
 
-FramedConnection::FramedConnection(asio::ip::tcp::socket socket, std::size_t max_frame_size,
+FramedConnection::FramedConnection(asio::ip::tcp::socket connected_socket, std::size_t max_frame_size,
                                    std::shared_ptr<InputBudget> budget)
-    : socket_(std::move(socket)),
-      strand_(asio::make_strand(socket_.get_executor())),
-      max_frame_size_(max_frame_size),
-      budget_(std::move(budget))
+    : socket(std::move(connected_socket)),
+      strand(asio::make_strand(socket.get_executor())),
+      max_frame_size(max_frame_size),
+      budget(std::move(budget))
 {
     asio::error_code ignored;
-    remote_ = socket_.remote_endpoint(ignored);
-    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    remote = socket.remote_endpoint(ignored);
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
-void FramedConnection::start(MessageHandler on_message, CloseHandler on_close)
+void FramedConnection::start(MessageHandler message_handler, CloseHandler close_handler)
 {
-    asio::dispatch(strand_, [self = shared_from_this(), on_message = std::move(on_message),
-                             on_close = std::move(on_close)]() mutable {
-        self->on_message_ = std::move(on_message);
-        self->on_close_ = std::move(on_close);
-        if (self->open_) {
+    asio::dispatch(strand, [self = shared_from_this(), message_handler = std::move(message_handler),
+                            close_handler = std::move(close_handler)]() mutable {
+        self->on_message = std::move(message_handler);
+        self->on_close = std::move(close_handler);
+        if (self->open) {
             self->readHeader();
         }
     });
@@ -58,79 +58,79 @@ void FramedConnection::start(MessageHandler on_message, CloseHandler on_close)
 void FramedConnection::readHeader()
 {
     asio::async_read(
-        socket_, asio::buffer(header_),
-        asio::bind_executor(strand_, [self = shared_from_this()](asio::error_code ec, std::size_t) {
+        socket, asio::buffer(header),
+        asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec, std::size_t) {
             if (ec) {
                 self->finish(ec == asio::error::eof ? "closed by peer" : ec.message(), false);
                 return;
             }
-            const std::size_t size = (std::size_t{self->header_[0]} << 24) |
-                                     (std::size_t{self->header_[1]} << 16) |
-                                     (std::size_t{self->header_[2]} << 8) | std::size_t{self->header_[3]};
-            if (size > self->max_frame_size_) {
+            const std::size_t size = (std::size_t{self->header[0]} << 24) |
+                                     (std::size_t{self->header[1]} << 16) |
+                                     (std::size_t{self->header[2]} << 8) | std::size_t{self->header[3]};
+            if (size > self->max_frame_size) {
                 self->finish("frame of " + std::to_string(size) + " bytes exceeds the limit", false);
                 return;
             }
-            self->body_.clear();
+            self->body.clear();
             self->readBody(size);
         }));
 }
 
 void FramedConnection::readBody(std::size_t remaining)
 {
-    if (!open_) {
+    if (!open) {
         return;
     }
     if (remaining == 0) {
         std::string payload;
-        payload.swap(body_);
+        payload.swap(body);
         releaseBudget();
-        if (on_message_) {
-            on_message_(std::move(payload));
+        if (on_message) {
+            on_message(std::move(payload));
         }
-        if (open_) {
+        if (open) {
             readHeader();
         }
         return;
     }
-    chunk_.resize(std::min(remaining, kReadChunk));
-    if (budget_) {
-        if (!budget_->take(chunk_.size())) {
+    chunk.resize(std::min(remaining, kReadChunk));
+    if (budget) {
+        if (!budget->take(chunk.size())) {
             finish("incoming frames of all connections exceed the input budget", false);
             return;
         }
-        budgeted_ += chunk_.size();
+        budgeted += chunk.size();
     }
     asio::async_read(
-        socket_, asio::buffer(chunk_),
-        asio::bind_executor(strand_, [self = shared_from_this(), remaining](asio::error_code ec,
-                                                                            std::size_t read) {
+        socket, asio::buffer(chunk),
+        asio::bind_executor(strand, [self = shared_from_this(), remaining](asio::error_code ec,
+                                                                           std::size_t read) {
             if (ec) {
                 self->finish(ec == asio::error::eof ? "closed by peer inside a frame" : ec.message(), false);
                 return;
             }
-            self->body_.append(self->chunk_, 0, read);
+            self->body.append(self->chunk, 0, read);
             self->readBody(remaining - read);
         }));
 }
 
 void FramedConnection::send(std::string payload)
 {
-    asio::dispatch(strand_, [self = shared_from_this(), payload = std::move(payload)]() mutable {
-        if (!self->open_) {
+    asio::dispatch(strand, [self = shared_from_this(), payload = std::move(payload)]() mutable {
+        if (!self->open) {
             return;
         }
-        if (payload.size() > self->max_frame_size_) {
+        if (payload.size() > self->max_frame_size) {
             self->finish("outgoing frame exceeds the limit", false);
             return;
         }
-        self->queued_bytes_ += payload.size() + kFrameHeaderSize;
-        if (self->queued_bytes_ > kMaxQueuedBytes) {
+        self->queued_bytes += payload.size() + kFrameHeaderSize;
+        if (self->queued_bytes > kMaxQueuedBytes) {
             self->finish("peer does not read; send queue full", false);
             return;
         }
-        self->write_queue_.push_back(encodeFrameHeader(payload.size()) + payload);
-        if (self->write_queue_.size() == 1) {
+        self->write_queue.push_back(encodeFrameHeader(payload.size()) + payload);
+        if (self->write_queue.size() == 1) {
             self->writeNext();
         }
     });
@@ -139,15 +139,15 @@ void FramedConnection::send(std::string payload)
 void FramedConnection::writeNext()
 {
     asio::async_write(
-        socket_, asio::buffer(write_queue_.front()),
-        asio::bind_executor(strand_, [self = shared_from_this()](asio::error_code ec, std::size_t) {
+        socket, asio::buffer(write_queue.front()),
+        asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec, std::size_t) {
             if (ec) {
                 self->finish(ec.message(), false);
                 return;
             }
-            self->queued_bytes_ -= self->write_queue_.front().size();
-            self->write_queue_.pop_front();
-            if (!self->write_queue_.empty()) {
+            self->queued_bytes -= self->write_queue.front().size();
+            self->write_queue.pop_front();
+            if (!self->write_queue.empty()) {
                 self->writeNext();
             }
         }));
@@ -155,36 +155,36 @@ void FramedConnection::writeNext()
 
 void FramedConnection::close()
 {
-    asio::dispatch(strand_, [self = shared_from_this()] { self->finish("closed", true); });
+    asio::dispatch(strand, [self = shared_from_this()] { self->finish("closed", true); });
 }
 
 void FramedConnection::abort(const std::string &reason)
 {
-    asio::dispatch(strand_, [self = shared_from_this(), reason] { self->finish(reason, false); });
+    asio::dispatch(strand, [self = shared_from_this(), reason] { self->finish(reason, false); });
 }
 
 void FramedConnection::releaseBudget()
 {
-    if (budget_) {
-        budget_->give(budgeted_);
+    if (budget) {
+        budget->give(budgeted);
     }
-    budgeted_ = 0;
+    budgeted = 0;
 }
 
 void FramedConnection::finish(const std::string &reason, bool local)
 {
-    if (!open_.exchange(false)) {
+    if (!open.exchange(false)) {
         return;
     }
     asio::error_code ignored;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
-    std::string().swap(body_);
-    std::string().swap(chunk_);
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    std::string().swap(body);
+    std::string().swap(chunk);
     releaseBudget();
-    auto on_close = std::move(on_close_);
-    if (on_close) {
-        on_close(reason, local);
+    auto close_handler = std::move(on_close);
+    if (close_handler) {
+        close_handler(reason, local);
     }
 }
 

@@ -58,11 +58,11 @@ public:
     /// A handle on core; robot_name is empty for controller-wide interfaces.
     ApiHandle(std::shared_ptr<korvu_sdk::detail::RpcCore> core, std::string robot_name);
     /// Name of the robot the handle is scoped to, empty for controller-wide ones.
-    const std::string &robotName() const { return robot_name_; }
+    const std::string &robotName() const { return robot_name; }
 
 protected:
-    std::shared_ptr<korvu_sdk::detail::RpcCore> core_;  ///< The RPC client's connection.
-    std::string robot_name_;                            ///< The robot the handle is scoped to.
+    std::shared_ptr<korvu_sdk::detail::RpcCore> core;  ///< The RPC client's connection.
+    std::string robot_name;                            ///< The robot the handle is scoped to.
 };
 
 /// Configuration of one robot: joints, kinematics, limits, TCP and payload.
@@ -431,7 +431,7 @@ public:
     GripperInterfacePtr getGripperInterface();
 
 protected:
-    std::shared_ptr<korvu_sdk::detail::RpcCore> core_;  ///< The RPC client's connection.
+    std::shared_ptr<korvu_sdk::detail::RpcCore> core;  ///< The RPC client's connection.
 };
 
 }  // namespace common_interface

@@ -48,7 +48,7 @@ public:
     /// An empty frame.
     InputParser() = default;
     /// A frame holding values, popped in order.
-    explicit InputParser(std::vector<Value> values) : values_(std::move(values)) {}
+    explicit InputParser(std::vector<Value> values) : values(std::move(values)) {}
 
     /// @name Pops
     /// @{
@@ -70,14 +70,14 @@ public:
     /// @}
 
     /// Values not yet popped.
-    std::size_t remaining() const { return values_.size() - next_; }
+    std::size_t remaining() const { return values.size() - next; }
 
 private:
     template <typename T>
     T pop(Type type);
 
-    std::vector<Value> values_;
-    std::size_t next_ = 0;
+    std::vector<Value> values;
+    std::size_t next = 0;
 };
 
 }  // namespace korvu_sdk

@@ -30,21 +30,21 @@ class KORVU_SDK_EXPORT KorvuException : public std::exception
 public:
     /// An exception with code, message and the controller's detail data.
     KorvuException(int code, std::string message, std::string data = {})
-        : code_(code), message_(std::move(message)), data_(std::move(data))
+        : numeric_code(code), message(std::move(message)), detail(std::move(data))
     {
     }
 
     /// The error code.
-    int code() const noexcept { return code_; }
+    int code() const noexcept { return numeric_code; }
     /// The error text.
-    const char *what() const noexcept override { return message_.c_str(); }
+    const char *what() const noexcept override { return message.c_str(); }
     /// Extra detail from the controller (JSON text), empty when none came.
-    const std::string &data() const noexcept { return data_; }
+    const std::string &data() const noexcept { return detail; }
 
 private:
-    int code_;
-    std::string message_;
-    std::string data_;
+    int numeric_code;
+    std::string message;
+    std::string detail;
 };
 
 }  // namespace common_interface

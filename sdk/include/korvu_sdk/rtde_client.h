@@ -84,7 +84,7 @@ public:
     int subscribe(int channel, SubscribeCallback callback);
 
 private:
-    std::shared_ptr<detail::RtdeCore> core_;
+    std::shared_ptr<detail::RtdeCore> core;
 };
 
 }  // namespace korvu_sdk

@@ -72,7 +72,7 @@ public:
     void subscribeVariableUpdate(ScriptPairCallback callback);
 
 private:
-    std::shared_ptr<detail::ScriptCore> core_;
+    std::shared_ptr<detail::ScriptCore> core;
 };
 
 }  // namespace korvu_sdk

@@ -31,17 +31,17 @@ class InputBudget
 {
 public:
     /// A budget of limit bytes, none taken.
-    explicit InputBudget(std::size_t limit) : limit_(limit) {}
+    explicit InputBudget(std::size_t limit) : limit(limit) {}
     /// Takes bytes; false, taking nothing, when that would exceed the limit.
     bool take(std::size_t bytes);
     /// Gives back bytes taken earlier.
-    void give(std::size_t bytes) { used_ -= bytes; }
+    void give(std::size_t bytes) { in_use -= bytes; }
     /// Bytes taken now.
-    std::size_t used() const { return used_.load(); }
+    std::size_t used() const { return in_use.load(); }
 
 private:
-    const std::size_t limit_;
-    std::atomic<std::size_t> used_{0};
+    const std::size_t limit;
+    std::atomic<std::size_t> in_use{0};
 };
 
 /// One TCP connection carrying length-prefixed frames. All socket work runs on a strand of the
@@ -56,7 +56,8 @@ public:
 
     /// Takes over the connected socket; a frame larger than max_frame_size closes the connection, and
     /// unfinished incoming frames count against budget when one is given.
-    explicit FramedConnection(asio::ip::tcp::socket socket, std::size_t max_frame_size = kMaxFrameSize,
+    explicit FramedConnection(asio::ip::tcp::socket connected_socket,
+                              std::size_t max_frame_size = kMaxFrameSize,
                               std::shared_ptr<InputBudget> budget = nullptr);
     /// Not copyable.
     FramedConnection(const FramedConnection &) = delete;
@@ -64,7 +65,7 @@ public:
     FramedConnection &operator=(const FramedConnection &) = delete;
 
     /// Starts reading; call once.
-    void start(MessageHandler on_message, CloseHandler on_close);
+    void start(MessageHandler message_handler, CloseHandler close_handler);
     /// Queues one payload. Dropped once the connection is closed.
     void send(std::string payload);
     /// Ends the connection; queued frames not yet written are dropped.
@@ -73,9 +74,9 @@ public:
     void abort(const std::string &reason);
 
     /// Whether the connection has not ended yet.
-    bool isOpen() const { return open_.load(); }
+    bool isOpen() const { return open.load(); }
     /// The peer's address and port.
-    asio::ip::tcp::endpoint remoteEndpoint() const { return remote_; }
+    asio::ip::tcp::endpoint remoteEndpoint() const { return remote; }
 
 private:
     void readHeader();
@@ -84,20 +85,20 @@ private:
     void finish(const std::string &reason, bool local);
     void releaseBudget();
 
-    asio::ip::tcp::socket socket_;
-    asio::strand<asio::ip::tcp::socket::executor_type> strand_;
-    asio::ip::tcp::endpoint remote_;
-    const std::size_t max_frame_size_;
-    const std::shared_ptr<InputBudget> budget_;
-    std::size_t budgeted_ = 0;  // bytes of body_ taken from budget_
-    std::atomic<bool> open_{true};
-    MessageHandler on_message_;
-    CloseHandler on_close_;
-    uint8_t header_[kFrameHeaderSize] = {};
-    std::string body_;
-    std::string chunk_;
-    std::deque<std::string> write_queue_;
-    std::size_t queued_bytes_ = 0;
+    asio::ip::tcp::socket socket;
+    asio::strand<asio::ip::tcp::socket::executor_type> strand;
+    asio::ip::tcp::endpoint remote;
+    const std::size_t max_frame_size;
+    const std::shared_ptr<InputBudget> budget;
+    std::size_t budgeted = 0;  // bytes of body taken from budget
+    std::atomic<bool> open{true};
+    MessageHandler on_message;
+    CloseHandler on_close;
+    uint8_t header[kFrameHeaderSize] = {};
+    std::string body;
+    std::string chunk;
+    std::deque<std::string> write_queue;
+    std::size_t queued_bytes = 0;
 };
 
 }  // namespace korvu_wire
