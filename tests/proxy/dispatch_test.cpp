@@ -408,5 +408,31 @@ TEST_F(DispatchTest, FieldbusMessagesStartFillsAndPatchEntries)
     EXPECT_TRUE(LogCapture::contains("eip_slave_server connected changed: 1"));
 }
 
+// Each notification reaches a receiver connected to it alone: the record is not lost when nothing listens
+// to the text, nor the text when nothing listens to the record.
+TEST_F(DispatchTest, EachNotificationReachesItsOwnReceiver)
+{
+    recorder.reset();
+    const auto info = message(20001, 3, "robot1", {"X"});
+    std::vector<RobotMsg> records;
+    const auto record_connection = QObject::connect(
+        proxy.get(), qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved),
+        [&](int, const QString &, int, const RobotMsg &msg) { records.push_back(msg); });
+    auto first = batchOf({info});
+    proxy->robotMessageCallback(first);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], info);
+
+    QObject::disconnect(record_connection);
+    QStringList texts;
+    QObject::connect(proxy.get(),
+                     qOverload<int, QString, int, int, QString>(&RobotProxy::robotMessageRecieved),
+                     [&](int, const QString &, int, int, const QString &text) { texts << text; });
+    auto second = batchOf({info, info});
+    proxy->robotMessageCallback(second);
+    EXPECT_EQ(texts.size(), 2);
+    EXPECT_EQ(records.size(), 1u);
+}
+
 }  // namespace
 }  // namespace proxy_test
