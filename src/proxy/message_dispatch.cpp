@@ -36,7 +36,7 @@ bool hasRecord(int idx)
 class MessageDispatch
 {
 public:
-    // record_wanted: whether the record notification has a receiver (see notifyRecord).
+    // record_wanted: whether the record notification had a receiver when the batch began (see notify).
     MessageDispatch(RobotProxy &proxy, detail::ProxyCore &core, bool record_wanted)
         : proxy(proxy),
           core(core),
