@@ -36,7 +36,9 @@ void BM_lookup(benchmark::State &state)
     }
 }
 BENCHMARK(BM_lookup)->Name("lookup/ours");
-BENCHMARK(BM_lookup)->Name("lookup/ours")->Threads(2)->UseRealTime();
+// Two threads at once: CPU time, not wall-clock time, since the lookups never block or wait and on the shared
+// machine the wall clock of two threads measures the scheduler.
+BENCHMARK(BM_lookup)->Name("lookup/ours")->Threads(2);
 
 // The same texts in a plain QHash read without any synchronisation, with the same fallback.
 void BM_lookup_UnlockedQHash(benchmark::State &state)
@@ -60,7 +62,7 @@ void BM_lookup_UnlockedQHash(benchmark::State &state)
     }
 }
 BENCHMARK(BM_lookup_UnlockedQHash)->Name("lookup/hash");
-BENCHMARK(BM_lookup_UnlockedQHash)->Name("lookup/hash")->Threads(2)->UseRealTime();
+BENCHMARK(BM_lookup_UnlockedQHash)->Name("lookup/hash")->Threads(2);
 
 void BM_buildTransMap(benchmark::State &state)
 {

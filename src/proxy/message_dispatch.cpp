@@ -62,6 +62,9 @@ private:
     void applyRecordChange(const RobotMsg &msg, int idx);
     RobotModeType decodeRobotMode(const std::string &text, int idx);
     bool clientsConnected();
+    // The source decoded and split; decoded again only when it differs from the previous message's, as
+    // messages mostly come in runs from one robot.
+    const detail::MessageSource &sourceOf(const std::string &source);
     // The position of the robot named `source`, else the selected robot's index.
     int robotIndexFor(const std::string &source) const;
     // The two notifications every general-path message and every popup ends with.
@@ -73,6 +76,9 @@ private:
     RealtimeRobotState &state;
     detail::CacheWriter writer;
     const bool record_wanted;
+    bool source_parsed = false;
+    std::string last_source;
+    detail::MessageSource parsed_source;
 };
 
 }  // namespace
@@ -94,7 +100,7 @@ void MessageDispatch::dispatchBatch(InputParser &parser)
         const bool unknown = tmpl == QLatin1String(error_stack::kMaxErrorCode);
         batch_has_unknown = batch_has_unknown || unknown;
         const int display_level = detail::displayLevel(msg.level);
-        const detail::MessageSource source = detail::parseSource(msg.source);
+        const detail::MessageSource &source = sourceOf(msg.source);
         try {
             if (source.has_line) {
                 const int line = source.line.toInt(nullptr, 10);
@@ -294,6 +300,16 @@ void MessageDispatch::notify(const RobotMsg &msg, int idx, int display_level, co
     if (record_wanted) {
         emit proxy.robotMessageRecieved(idx, source_name, display_level, msg);
     }
+}
+
+const detail::MessageSource &MessageDispatch::sourceOf(const std::string &source)
+{
+    if (!source_parsed || source != last_source) {
+        parsed_source = detail::parseSource(source);
+        last_source = source;
+        source_parsed = true;
+    }
+    return parsed_source;
 }
 
 int MessageDispatch::robotIndexFor(const std::string &source) const
