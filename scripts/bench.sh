@@ -19,7 +19,10 @@ cmake --preset default
 mapfile -t targets < <(cmake --build --preset default --target help | sed -n 's/^\([A-Za-z0-9_]*_bench\): .*/\1/p')
 cmake --build --preset default -j2 --target "${targets[@]}"
 
-mapfile -t programs < <(find build/default/bench -type f -name '*_bench' -perm -u+x | sort)
+# Every *_bench executable under build/default/bench/ that the build produces: a program left behind by a
+# renamed target is not run.
+mapfile -t programs < <(ninja -C build/default -t targets all |
+  sed -n 's#^\(bench/[^:]*_bench\): CXX_EXECUTABLE_LINKER.*#build/default/\1#p' | sort)
 if ((${#programs[@]} == 0)); then
   echo "no *_bench program under build/default/bench" >&2
   exit 1
