@@ -1,5 +1,5 @@
 // The catalogue: the untranslated lookup, the shared translated lookup against an unlocked QHash of the same
-// texts doing the same work (the reference for its ratio), and a rebuild.
+// texts doing the same work (the reference for its ratio), on one thread and on two at once, and a rebuild.
 //   bench/catalogue_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ void BM_errorCode2Str(benchmark::State &state)
         i = (i + 1) % std::size(kCodes);
     }
 }
-BENCHMARK(BM_errorCode2Str);
+BENCHMARK(BM_errorCode2Str)->Name("errorCode2Str/ours");
 
 void BM_lookup(benchmark::State &state)
 {
@@ -35,7 +35,10 @@ void BM_lookup(benchmark::State &state)
         i = (i + 1) % std::size(kCodes);
     }
 }
-BENCHMARK(BM_lookup)->Threads(1)->Threads(2);
+BENCHMARK(BM_lookup)->Name("lookup/ours");
+// Two threads at once: CPU time, not wall-clock time, since the lookups never block or wait and on the shared
+// machine the wall clock of two threads measures the scheduler.
+BENCHMARK(BM_lookup)->Name("lookup/ours")->Threads(2);
 
 // The same texts in a plain QHash read without any synchronisation, with the same fallback.
 void BM_lookup_UnlockedQHash(benchmark::State &state)
@@ -58,7 +61,8 @@ void BM_lookup_UnlockedQHash(benchmark::State &state)
         i = (i + 1) % std::size(kCodes);
     }
 }
-BENCHMARK(BM_lookup_UnlockedQHash)->Threads(1)->Threads(2);
+BENCHMARK(BM_lookup_UnlockedQHash)->Name("lookup/hash");
+BENCHMARK(BM_lookup_UnlockedQHash)->Name("lookup/hash")->Threads(2);
 
 void BM_buildTransMap(benchmark::State &state)
 {
@@ -66,6 +70,6 @@ void BM_buildTransMap(benchmark::State &state)
         ErrorCode::buildTransMap();
     }
 }
-BENCHMARK(BM_buildTransMap);
+BENCHMARK(BM_buildTransMap)->Name("buildTransMap/ours");
 
 }  // namespace

@@ -62,7 +62,7 @@ void BM_CalibrateTcp_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(calibrateTcp(poses, Eigen::Vector3d::Zero(), Eigen::Vector3d::Zero()));
     }
 }
-BENCHMARK(BM_CalibrateTcp_Ours);
+BENCHMARK(BM_CalibrateTcp_Ours)->Name("calibrateTcp/ours");
 
 struct TouchResidual {
     Eigen::Matrix3d rotation;
@@ -111,9 +111,12 @@ void BM_CalibrateTcp_PlainCeres(benchmark::State &state)
     state.counters["ours_off_exact"] =
         (calibrateTcp(poses, Eigen::Vector3d::Zero(), Eigen::Vector3d::Zero()).tcp - exact).norm();
     state.counters["plain_off_exact"] = (plainCeresTcp(poses) - exact).norm();
+    // Both are the same problem's Ceres answer; this is how far apart they are (m).
+    state.counters["ours_minus_plain"] =
+        (calibrateTcp(poses, Eigen::Vector3d::Zero(), Eigen::Vector3d::Zero()).tcp - plainCeresTcp(poses))
+            .norm();
 }
-
-BENCHMARK(BM_CalibrateTcp_PlainCeres);
+BENCHMARK(BM_CalibrateTcp_PlainCeres)->Name("calibrateTcp/ceres");
 
 void BM_CalibrateTcp_ClosedForm(benchmark::State &state)
 {
@@ -122,6 +125,6 @@ void BM_CalibrateTcp_ClosedForm(benchmark::State &state)
         benchmark::DoNotOptimize(closedFormTcp(poses));
     }
 }
-BENCHMARK(BM_CalibrateTcp_ClosedForm);
+BENCHMARK(BM_CalibrateTcp_ClosedForm)->Name("calibrateTcp/closed_form");
 
 }  // namespace

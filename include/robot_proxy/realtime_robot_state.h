@@ -463,6 +463,9 @@ private:
     bool storeDisconnectedModes(int index);
     // Stored robot mode of robot index; NoController for an index outside 0..3.
     RobotModeType storedRobotMode(int index) const;
+    // Position of the first robot name equal to name, or -1 when none is; reads the list in place, as the
+    // message dispatch does for every message.
+    int robotIndexOf(const std::string &name) const;
     // The login refresh; 0, or the SDK's code when the robot list or the runtime state cannot be
     // read (reason then holds the SDK's text and the records are untouched).
     int loginRefresh(std::string &reason);

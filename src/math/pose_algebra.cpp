@@ -62,7 +62,10 @@ bool withinRelative(double difference_sq, double eps, double size1_sq, double si
 
 }  // namespace
 
-std::vector<double> pose_trans(std::vector<double> const &p1, std::vector<double> const &p2)
+// Flattened: the rotations, the products and the result vector compiled into one body, so that only the
+// libm calls remain calls (the same arithmetic in the same order as without it).
+__attribute__((flatten)) std::vector<double> pose_trans(std::vector<double> const &p1,
+                                                        std::vector<double> const &p2)
 {
     if (!hasPoseSize(p1) || !hasPoseSize(p2)) {
         return zeroPose();

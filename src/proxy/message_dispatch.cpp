@@ -1,4 +1,5 @@
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <stdexcept>
 
@@ -35,8 +36,13 @@ bool hasRecord(int idx)
 class MessageDispatch
 {
 public:
-    MessageDispatch(RobotProxy &proxy, detail::ProxyCore &core)
-        : proxy(proxy), core(core), state(*proxy.getRealTimeState()), writer(state)
+    // record_wanted: whether the record notification had a receiver when the batch began (see notify).
+    MessageDispatch(RobotProxy &proxy, detail::ProxyCore &core, bool record_wanted)
+        : proxy(proxy),
+          core(core),
+          state(*proxy.getRealTimeState()),
+          writer(state),
+          record_wanted(record_wanted)
     {
     }
 
@@ -49,24 +55,39 @@ private:
     // Controller events that carry no text. True when the code is one of them.
     bool dispatchControllerEvent(const RobotMsg &msg);
     // The general path: the catalogue text, a popup or a signal of the code's own, the notifications.
+    // `tmpl` is the code's catalogue template, unused when the code is unknown.
     void dispatchTextMessage(const RobotMsg &msg, int idx, int display_level, const QString &source_name,
-                             bool unknown);
+                             bool unknown, const QString &tmpl);
     // Mode and state changes of a robot: stored into its record, then signalled.
     void applyRecordChange(const RobotMsg &msg, int idx);
     RobotModeType decodeRobotMode(const std::string &text, int idx);
     bool clientsConnected();
+    // The source decoded and split; decoded again only when it differs from the previous message's, as
+    // messages mostly come in runs from one robot.
+    const detail::MessageSource &sourceOf(const std::string &source);
+    // The position of the robot named `source`, else the selected robot's index.
+    int robotIndexFor(const std::string &source) const;
+    // The two notifications every general-path message and every popup ends with.
+    void notify(const RobotMsg &msg, int idx, int display_level, const QString &source_name,
+                const QString &text);
 
     RobotProxy &proxy;
     detail::ProxyCore &core;
     RealtimeRobotState &state;
     detail::CacheWriter writer;
+    const bool record_wanted;
+    bool source_parsed = false;
+    std::string last_source;
+    detail::MessageSource parsed_source;
 };
 
 }  // namespace
 
 void RobotProxy::robotMessageCallback(InputParser &parser)
 {
-    MessageDispatch(*this, *core).dispatchBatch(parser);
+    static const QMetaMethod record_signal =
+        QMetaMethod::fromSignal(qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved));
+    MessageDispatch(*this, *core, isSignalConnected(record_signal)).dispatchBatch(parser);
 }
 
 void MessageDispatch::dispatchBatch(InputParser &parser)
@@ -79,20 +100,20 @@ void MessageDispatch::dispatchBatch(InputParser &parser)
         const bool unknown = tmpl == QLatin1String(error_stack::kMaxErrorCode);
         batch_has_unknown = batch_has_unknown || unknown;
         const int display_level = detail::displayLevel(msg.level);
-        const QStringList source_parts = detail::splitSource(msg.source);
+        const detail::MessageSource &source = sourceOf(msg.source);
         try {
-            if (source_parts.size() > 1) {
-                const int line = source_parts[1].toInt(nullptr, 10);
+            if (source.has_line) {
+                const int line = source.line.toInt(nullptr, 10);
                 emit proxy.scriptError(line, unknown ? detail::unknownScriptErrorText(msg.code, msg.args)
                                                      : detail::fillTemplate(tmpl, msg.args));
                 continue;
             }
-            const int idx = core.robotIndexFor(msg.source);
-            const QString &source_name = source_parts.front();
+            const int idx = robotIndexFor(msg.source);
+            const QString &source_name = source.name;
             if (dispatchPopupControl(msg, idx, display_level, source_name) || dispatchControllerEvent(msg)) {
                 continue;
             }
-            dispatchTextMessage(msg, idx, display_level, source_name, unknown);
+            dispatchTextMessage(msg, idx, display_level, source_name, unknown, tmpl);
             applyRecordChange(msg, idx);
         } catch (const std::logic_error &e) {
             // A malformed number drops this message's remaining effect; the batch goes on.
@@ -113,8 +134,7 @@ bool MessageDispatch::dispatchPopupControl(const RobotMsg &msg, int idx, int dis
             const QString text = detail::argOr(args, 1);
             emit proxy.popup(idx, display_level, detail::argOr(args, 0), text,
                              detail::argOr(args, 2).toInt(nullptr, 10));
-            emit proxy.robotMessageRecieved(idx, source_name, display_level, msg.code, text);
-            emit proxy.robotMessageRecieved(idx, source_name, display_level, msg);
+            notify(msg, idx, display_level, source_name, text);
             return true;
         }
         case MessageCode::PopupDismiss:
@@ -233,11 +253,11 @@ bool MessageDispatch::dispatchControllerEvent(const RobotMsg &msg)
 }
 
 void MessageDispatch::dispatchTextMessage(const RobotMsg &msg, int idx, int display_level,
-                                          const QString &source_name, bool unknown)
+                                          const QString &source_name, bool unknown, const QString &tmpl)
 {
     const auto &args = msg.args;
-    const QString body = unknown ? detail::unknownMessageText(msg.code, args)
-                                 : detail::fillTemplate(ErrorCode::lookup(msg.code), args);
+    const QString body =
+        unknown ? detail::unknownMessageText(msg.code, args) : detail::fillTemplate(tmpl, args);
     const QString text = detail::frameText(msg.code, body);
     switch (detail::messageCode(msg.code)) {
         case MessageCode::JointMovedDuringPoweroff:
@@ -268,8 +288,34 @@ void MessageDispatch::dispatchTextMessage(const RobotMsg &msg, int idx, int disp
             }
             break;
     }
+    notify(msg, idx, display_level, source_name, text);
+}
+
+void MessageDispatch::notify(const RobotMsg &msg, int idx, int display_level, const QString &source_name,
+                             const QString &text)
+{
     emit proxy.robotMessageRecieved(idx, source_name, display_level, msg.code, text);
-    emit proxy.robotMessageRecieved(idx, source_name, display_level, msg);
+    // The record signal takes the message by value: emitting it copies every string of the message, the
+    // only effect when nothing is connected to it, so the copy is skipped then.
+    if (record_wanted) {
+        emit proxy.robotMessageRecieved(idx, source_name, display_level, msg);
+    }
+}
+
+const detail::MessageSource &MessageDispatch::sourceOf(const std::string &source)
+{
+    if (!source_parsed || source != last_source) {
+        parsed_source = detail::parseSource(source);
+        last_source = source;
+        source_parsed = true;
+    }
+    return parsed_source;
+}
+
+int MessageDispatch::robotIndexFor(const std::string &source) const
+{
+    const int named = writer.robotIndexOf(source);
+    return named >= 0 ? named : core.robotIndex();
 }
 
 bool MessageDispatch::clientsConnected()

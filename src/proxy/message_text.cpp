@@ -1,15 +1,21 @@
 #include "message_text.h"
 
+#include <QCoreApplication>
 #include <QObject>
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace temla::korvu_sdk::detail
 {
 namespace
 {
 
+// QObject::tr without the meta-object hop: the translation in the context of QObject.
 QString translatedArg(const std::string &arg)
 {
-    return QObject::tr(arg.c_str());
+    return QCoreApplication::translate("QObject", arg.c_str());
 }
 
 }  // namespace
@@ -21,9 +27,19 @@ int displayLevel(int level)
     return slot < 5 ? k_display_levels[slot] : 4;
 }
 
-QStringList splitSource(const std::string &source)
+MessageSource parseSource(const std::string &source)
 {
-    return QString::fromStdString(source).split(QLatin1Char(':'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    MessageSource parsed;
+    parsed.name = QString::fromStdString(source);
+    const int first = parsed.name.indexOf(QLatin1Char(':'));
+    if (first < 0) {
+        return parsed;
+    }
+    const int second = parsed.name.indexOf(QLatin1Char(':'), first + 1);
+    parsed.has_line = true;
+    parsed.line = parsed.name.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    parsed.name.truncate(first);
+    return parsed;
 }
 
 QString argOr(const std::vector<std::string> &args, std::size_t i, const QString &fallback)
@@ -64,9 +80,20 @@ QString unknownMessageText(int code, const std::vector<std::string> &args)
     return text + QStringLiteral("}");
 }
 
+// The same text as QStringLiteral("[%1] %2").arg(QString::number(code), text), built in one allocation.
 QString frameText(int code, const QString &text)
 {
-    return QStringLiteral("[%1] %2").arg(QString::number(code), text);
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), code).ptr;
+    const auto length = static_cast<int>(end - digits);
+    QString framed(length + 3 + text.size(), Qt::Uninitialized);
+    QChar *out = framed.data();
+    *out++ = QLatin1Char('[');
+    out = std::copy(digits, end, out);
+    *out++ = QLatin1Char(']');
+    *out++ = QLatin1Char(' ');
+    std::copy(text.constBegin(), text.constEnd(), out);
+    return framed;
 }
 
 }  // namespace temla::korvu_sdk::detail

@@ -12,8 +12,15 @@ namespace temla::korvu_sdk::detail
 // The level shown to the application for a controller message level 0..4; 4 for anything else.
 int displayLevel(int level);
 
-// The source decoded from UTF-8 and split at ':' (empty parts kept); never empty.
-QStringList splitSource(const std::string &source);
+// The source decoded from UTF-8, seen as fields separated by ':' (empty fields kept).
+struct MessageSource {
+    QString name;           // the first field
+    bool has_line = false;  // whether there is a second field: the message is a script error
+    QString line;           // the second field
+};
+
+// Decodes and splits the source without building a list of all its fields: only the first two are used.
+MessageSource parseSource(const std::string &source);
 
 // The i-th argument decoded from UTF-8, or `fallback` when the message has fewer arguments.
 QString argOr(const std::vector<std::string> &args, std::size_t i, const QString &fallback = QString());

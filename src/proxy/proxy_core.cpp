@@ -50,13 +50,6 @@ std::vector<std::string> ProxyCore::robotNames() const
     return state ? state->getRobotNames() : std::vector<std::string>{};
 }
 
-int ProxyCore::robotIndexFor(const std::string &source) const
-{
-    const auto names = robotNames();
-    std::lock_guard<std::mutex> lock(selection_mutex);
-    return indexOfName(names, source, selection.index());
-}
-
 RobotSelection::Outcome ProxyCore::select(int index)
 {
     const auto names = robotNames();

@@ -47,8 +47,6 @@ public:
     bool robotSelected() const;
     // The controller's robot names, as the cache keeps them.
     std::vector<std::string> robotNames() const;
-    // Position of the first robot name equal to `source`, else the selected index.
-    int robotIndexFor(const std::string &source) const;
     // Selects robot index among the robot names; Changed also marks a robot as selected.
     RobotSelection::Outcome select(int index);
     // Name empty and index -1; returns the index selected before. The selected mark stays.

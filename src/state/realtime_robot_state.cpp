@@ -284,6 +284,12 @@ RobotModeType RealtimeRobotState::storedRobotMode(int index) const
     return selectsRecord(index) ? robot_infos[index].robot_mode : RobotModeType::NoController;
 }
 
+int RealtimeRobotState::robotIndexOf(const std::string &name) const
+{
+    Lock lock(state_mutex);
+    return detail::indexOfName(robot_names, name, -1);
+}
+
 RobotInfo RealtimeRobotState::getRobotInfo(int index) const
 {
     Lock lock(state_mutex);

@@ -155,6 +155,16 @@ TEST_F(DispatchTest, TableOfMessages)
          {second_robot},
          {{"robotMessageRecieved", {1, r2, 4, 20001, catalogueText(p, 20001, {"X"})}},
           {"robotMessageRecieved", {1, r2, 4, record(second_robot)}}}},
+        {"each message of a batch has its own source",
+         {info, second_robot, stranger, info},
+         {{"robotMessageRecieved", {0, r1, 4, 20001, catalogueText(p, 20001, {"X"})}},
+          {"robotMessageRecieved", {0, r1, 4, record(info)}},
+          {"robotMessageRecieved", {1, r2, 4, 20001, catalogueText(p, 20001, {"X"})}},
+          {"robotMessageRecieved", {1, r2, 4, record(second_robot)}},
+          {"robotMessageRecieved", {0, QString("nobody"), 4, 20001, catalogueText(p, 20001, {"X"})}},
+          {"robotMessageRecieved", {0, QString("nobody"), 4, record(stranger)}},
+          {"robotMessageRecieved", {0, r1, 4, 20001, catalogueText(p, 20001, {"X"})}},
+          {"robotMessageRecieved", {0, r1, 4, record(info)}}}},
         {"unmatched source keeps the selected index",
          {stranger},
          {{"robotMessageRecieved", {0, QString("nobody"), 4, 20001, catalogueText(p, 20001, {"X"})}},
@@ -406,6 +416,32 @@ TEST_F(DispatchTest, FieldbusMessagesStartFillsAndPatchEntries)
     EXPECT_EQ(proxy->getPnAddressData(), sim->pnSlots());
     EXPECT_TRUE(LogCapture::contains("pn_server connected changed: true"));
     EXPECT_TRUE(LogCapture::contains("eip_slave_server connected changed: 1"));
+}
+
+// Each notification reaches a receiver connected to it alone: the record is not lost when nothing listens
+// to the text, nor the text when nothing listens to the record.
+TEST_F(DispatchTest, EachNotificationReachesItsOwnReceiver)
+{
+    recorder.reset();
+    const auto info = message(20001, 3, "robot1", {"X"});
+    std::vector<RobotMsg> records;
+    const auto record_connection = QObject::connect(
+        proxy.get(), qOverload<int, QString, int, RobotMsg>(&RobotProxy::robotMessageRecieved),
+        [&](int, const QString &, int, const RobotMsg &msg) { records.push_back(msg); });
+    auto first = batchOf({info});
+    proxy->robotMessageCallback(first);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], info);
+
+    QObject::disconnect(record_connection);
+    QStringList texts;
+    QObject::connect(proxy.get(),
+                     qOverload<int, QString, int, int, QString>(&RobotProxy::robotMessageRecieved),
+                     [&](int, const QString &, int, int, const QString &text) { texts << text; });
+    auto second = batchOf({info, info});
+    proxy->robotMessageCallback(second);
+    EXPECT_EQ(texts.size(), 2);
+    EXPECT_EQ(records.size(), 1u);
 }
 
 }  // namespace

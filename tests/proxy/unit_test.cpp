@@ -9,6 +9,7 @@
 
 #include <mutex>
 
+#include "message_text.h"
 #include "proxy_support.h"
 #include "robot_proxy/robot_proxy.h"
 #include "sdk_handlers.h"
@@ -32,6 +33,27 @@ TEST(Unescape, DecodesTheControllerEscapes)
     };
     for (const auto &[input, output] : cases) {
         EXPECT_EQ(unescape(input), output) << input;
+    }
+}
+
+// The dispatch splits the source and frames the text by hand; the answers must be those of QString::split
+// and of the "[%1] %2" pattern.
+TEST(MessageText, SourceFieldsAndFrameAsQtMakesThem)
+{
+    using namespace temla::korvu_sdk::detail;
+    for (const char *source : {"robot1", "", "robot1:42", "r:7:x", ":", "a::", "::3", "rob\xc3\xa9t:9"}) {
+        const QStringList fields = QString::fromStdString(source).split(QLatin1Char(':'));
+        const MessageSource parsed = parseSource(source);
+        EXPECT_EQ(parsed.name, fields[0]) << source;
+        EXPECT_EQ(parsed.has_line, fields.size() > 1) << source;
+        EXPECT_EQ(parsed.line, fields.value(1)) << source;
+    }
+    for (const int code : {0, 7, 10001, -1, 2147483647, -2147483647 - 1}) {
+        for (const QString &text :
+             {QString(), QStringLiteral("joint3 error: over current"), QStringLiteral("%1 %")}) {
+            EXPECT_EQ(frameText(code, text), QStringLiteral("[%1] %2").arg(QString::number(code), text))
+                << code;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
-// The mathematics side by side with orocos KDL and plain Eigen doing the same work in one run:
-// pose algebra and conversions, forward kinematics, the Jacobian, inverse kinematics and the wrench
-// transfer. Names pair up as <work>/<who>, ratio = ours / reference.
-//   bench/math/math_peers_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// The mathematics side by side with orocos KDL and plain Eigen doing the same work in one run: pose
+// algebra and conversions, forward kinematics, the Jacobian, inverse kinematics and the wrench transfer;
+// then pose operations with no peer. Names are <work>/<impl>, ratio = ours / reference.
+//   bench/math/math_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <kdl/chainiksolverpos_lma.hpp>
 #include <kdl/chainjnttojacsolver.hpp>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -85,7 +86,7 @@ void BM_PoseTrans_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(pose_trans(kFrame, kOffset));
     }
 }
-BENCHMARK(BM_PoseTrans_Ours);
+BENCHMARK(BM_PoseTrans_Ours)->Name("pose_trans/ours");
 
 void BM_PoseTrans_Kdl(benchmark::State &state)
 {
@@ -93,7 +94,7 @@ void BM_PoseTrans_Kdl(benchmark::State &state)
         benchmark::DoNotOptimize(kdl_chain::toPose(kdlFrame(kFrame) * kdlFrame(kOffset)));
     }
 }
-BENCHMARK(BM_PoseTrans_Kdl);
+BENCHMARK(BM_PoseTrans_Kdl)->Name("pose_trans/kdl");
 
 void BM_PoseTrans_Eigen(benchmark::State &state)
 {
@@ -101,7 +102,7 @@ void BM_PoseTrans_Eigen(benchmark::State &state)
         benchmark::DoNotOptimize(eigenPose(eigenFrame(kFrame) * eigenFrame(kOffset)));
     }
 }
-BENCHMARK(BM_PoseTrans_Eigen);
+BENCHMARK(BM_PoseTrans_Eigen)->Name("pose_trans/eigen");
 
 void BM_PoseInverse_Ours(benchmark::State &state)
 {
@@ -109,7 +110,7 @@ void BM_PoseInverse_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(pose_inverse(kFrame));
     }
 }
-BENCHMARK(BM_PoseInverse_Ours);
+BENCHMARK(BM_PoseInverse_Ours)->Name("pose_inverse/ours");
 
 void BM_PoseInverse_Kdl(benchmark::State &state)
 {
@@ -117,7 +118,7 @@ void BM_PoseInverse_Kdl(benchmark::State &state)
         benchmark::DoNotOptimize(kdl_chain::toPose(kdlFrame(kFrame).Inverse()));
     }
 }
-BENCHMARK(BM_PoseInverse_Kdl);
+BENCHMARK(BM_PoseInverse_Kdl)->Name("pose_inverse/kdl");
 
 void BM_PoseInverse_Eigen(benchmark::State &state)
 {
@@ -125,7 +126,7 @@ void BM_PoseInverse_Eigen(benchmark::State &state)
         benchmark::DoNotOptimize(eigenPose(eigenFrame(kFrame).inverse()));
     }
 }
-BENCHMARK(BM_PoseInverse_Eigen);
+BENCHMARK(BM_PoseInverse_Eigen)->Name("pose_inverse/eigen");
 
 // ---- Conversions: angles to a 4×4 matrix and back ----
 
@@ -135,7 +136,7 @@ void BM_PoseToMatrix_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(poseToHomMatrix(kFrame));
     }
 }
-BENCHMARK(BM_PoseToMatrix_Ours);
+BENCHMARK(BM_PoseToMatrix_Ours)->Name("poseToHomMatrix/ours");
 
 void BM_PoseToMatrix_Kdl(benchmark::State &state)
 {
@@ -146,7 +147,7 @@ void BM_PoseToMatrix_Kdl(benchmark::State &state)
         benchmark::DoNotOptimize(m);
     }
 }
-BENCHMARK(BM_PoseToMatrix_Kdl);
+BENCHMARK(BM_PoseToMatrix_Kdl)->Name("poseToHomMatrix/kdl");
 
 void BM_PoseToMatrix_Eigen(benchmark::State &state)
 {
@@ -156,7 +157,7 @@ void BM_PoseToMatrix_Eigen(benchmark::State &state)
         benchmark::DoNotOptimize(m);
     }
 }
-BENCHMARK(BM_PoseToMatrix_Eigen);
+BENCHMARK(BM_PoseToMatrix_Eigen)->Name("poseToHomMatrix/eigen");
 
 void BM_MatrixToPose_Ours(benchmark::State &state)
 {
@@ -165,7 +166,7 @@ void BM_MatrixToPose_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(homMatrixToPose(m));
     }
 }
-BENCHMARK(BM_MatrixToPose_Ours);
+BENCHMARK(BM_MatrixToPose_Ours)->Name("homMatrixToPose/ours");
 
 void BM_MatrixToPose_Kdl(benchmark::State &state)
 {
@@ -176,7 +177,7 @@ void BM_MatrixToPose_Kdl(benchmark::State &state)
         benchmark::DoNotOptimize(kdl_chain::toPose(f));
     }
 }
-BENCHMARK(BM_MatrixToPose_Kdl);
+BENCHMARK(BM_MatrixToPose_Kdl)->Name("homMatrixToPose/kdl");
 
 void BM_MatrixToPose_Eigen(benchmark::State &state)
 {
@@ -187,9 +188,12 @@ void BM_MatrixToPose_Eigen(benchmark::State &state)
         benchmark::DoNotOptimize(eigenPose(t));
     }
 }
-BENCHMARK(BM_MatrixToPose_Eigen);
+BENCHMARK(BM_MatrixToPose_Eigen)->Name("homMatrixToPose/eigen");
 
-// ---- Wrench transfer into the reference frame, about its origin ----
+// ---- Wrench transfer into the reference frame, about its origin. Both sides do the same work from the
+// same inputs: the rotation from the pose's three angles (three sines, three cosines), the force and torque
+// rotated, the lever arm's cross product added to the torque (KDL: Frame·Wrench), six values returned in a
+// new vector. ----
 
 void BM_ChangeFTFrame_Ours(benchmark::State &state)
 {
@@ -197,7 +201,7 @@ void BM_ChangeFTFrame_Ours(benchmark::State &state)
         benchmark::DoNotOptimize(changeFTFrame(kFrame, kWrench));
     }
 }
-BENCHMARK(BM_ChangeFTFrame_Ours);
+BENCHMARK(BM_ChangeFTFrame_Ours)->Name("changeFTFrame/ours");
 
 void BM_ChangeFTFrame_Kdl(benchmark::State &state)
 {
@@ -208,7 +212,7 @@ void BM_ChangeFTFrame_Kdl(benchmark::State &state)
                                                      w.torque.y(), w.torque.z()});
     }
 }
-BENCHMARK(BM_ChangeFTFrame_Kdl);
+BENCHMARK(BM_ChangeFTFrame_Kdl)->Name("changeFTFrame/kdl");
 
 // ---- Kinematics of the six-joint arm with its tool ----
 
@@ -221,7 +225,7 @@ void BM_ForwardKinematics_Ours(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ForwardKinematics_Ours);
+BENCHMARK(BM_ForwardKinematics_Ours)->Name("forwardKinematics/ours");
 
 // The solver is built once, as an application keeps it; the pose vector is produced as ours is.
 void BM_ForwardKinematics_Kdl(benchmark::State &state)
@@ -234,7 +238,7 @@ void BM_ForwardKinematics_Kdl(benchmark::State &state)
         benchmark::DoNotOptimize(kdl_chain::toPose(frame));
     }
 }
-BENCHMARK(BM_ForwardKinematics_Kdl);
+BENCHMARK(BM_ForwardKinematics_Kdl)->Name("forwardKinematics/kdl");
 
 void BM_ForwardKinematics_Eigen(benchmark::State &state)
 {
@@ -248,7 +252,7 @@ void BM_ForwardKinematics_Eigen(benchmark::State &state)
         benchmark::DoNotOptimize(eigenPose(t * eigenFrame(kTool)));
     }
 }
-BENCHMARK(BM_ForwardKinematics_Eigen);
+BENCHMARK(BM_ForwardKinematics_Eigen)->Name("forwardKinematics/eigen");
 
 void BM_Jacobian_Ours(benchmark::State &state)
 {
@@ -259,7 +263,7 @@ void BM_Jacobian_Ours(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Jacobian_Ours);
+BENCHMARK(BM_Jacobian_Ours)->Name("jacobian/ours");
 
 void BM_Jacobian_Kdl(benchmark::State &state)
 {
@@ -271,10 +275,13 @@ void BM_Jacobian_Kdl(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Jacobian_Kdl);
+BENCHMARK(BM_Jacobian_Kdl)->Name("jacobian/kdl");
 
-// ---- Inverse kinematics: the same 64 targets and seeds (0.3 rad from the answer) for both solvers, to
-// the same accuracy (1e-10 on the unweighted pose error). The counter "solved" is the share that converged.
+// ---- Inverse kinematics: the same 64 targets and seeds (0.3 rad from the answer) for both solvers, each
+// asked for 1e-10 (ours: 1e-10 m and 1e-10 rad; KDL's LMA: 1e-10 on the norm of the unweighted pose error).
+// After the timed loop every problem is solved once more: "solved" is the share that converged,
+// "pos_err_max" (m) and "rot_err_max" (rad) the worst error of the converged answers, measured by the
+// library's forward kinematics for both.
 
 struct IkProblem {
     std::vector<double> seed;
@@ -307,20 +314,44 @@ std::vector<IkProblem> const &ikProblems()
 
 constexpr double kIkTolerance = 1e-10;
 
+// Solves every problem once with solve(problem, q) -> converged, and sets the counters described above.
+template <typename Solve>
+void countIkAccuracy(benchmark::State &state, Solve solve)
+{
+    auto const &problems = ikProblems();
+    double solved = 0, position = 0, orientation = 0;
+    std::vector<double> q, reached;
+    for (auto const &p : problems) {
+        if (!solve(p, q)) {
+            continue;
+        }
+        solved += 1;
+        forwardKinematics(reached, q, kTool, kDh, {}, -1);
+        position = std::max(position, pose_distance(reached, p.target));
+        orientation = std::max(orientation, pose_angle_distance(reached, p.target));
+    }
+    state.counters["solved"] = solved / static_cast<double>(problems.size());
+    state.counters["pos_err_max"] = position;
+    state.counters["rot_err_max"] = orientation;
+}
+
+bool solveOurs(IkProblem const &p, std::vector<double> &q)
+{
+    return inverseKinematics(q, p.target, p.seed, kTool, kDh, {}, kLower, kUpper) == 0;
+}
+
 void BM_InverseKinematics_Ours(benchmark::State &state)
 {
     auto const &problems = ikProblems();
-    std::size_t i = 0, solved = 0, runs = 0;
+    std::size_t i = 0;
     std::vector<double> q;
     for (auto _ : state) {
-        IkProblem const &p = problems[i];
-        solved += inverseKinematics(q, p.target, p.seed, kTool, kDh, {}, kLower, kUpper) == 0 ? 1 : 0;
-        ++runs;
+        benchmark::DoNotOptimize(solveOurs(problems[i], q));
         i = (i + 1) % problems.size();
     }
-    state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(runs);
+    countIkAccuracy(state, solveOurs);
 }
-BENCHMARK(BM_InverseKinematics_Ours);
+BENCHMARK(BM_InverseKinematics_Ours)->Name("inverseKinematics/ours");
 
 void BM_InverseKinematics_KdlLma(benchmark::State &state)
 {
@@ -334,14 +365,46 @@ void BM_InverseKinematics_KdlLma(benchmark::State &state)
         targets.push_back(kdlFrame(p.target));
     }
     KDL::JntArray q(6);
-    std::size_t i = 0, solved = 0, runs = 0;
+    std::size_t i = 0;
     for (auto _ : state) {
-        solved += solver.CartToJnt(seeds[i], targets[i], q) >= 0 ? 1 : 0;
-        ++runs;
+        benchmark::DoNotOptimize(solver.CartToJnt(seeds[i], targets[i], q));
         i = (i + 1) % problems.size();
     }
-    state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(runs);
+    countIkAccuracy(state, [&](IkProblem const &p, std::vector<double> &answer) {
+        KDL::JntArray out(6);
+        if (solver.CartToJnt(joints(p.seed), kdlFrame(p.target), out) < 0) {
+            return false;
+        }
+        answer.assign(out.data.data(), out.data.data() + out.data.size());
+        return true;
+    });
 }
-BENCHMARK(BM_InverseKinematics_KdlLma);
+BENCHMARK(BM_InverseKinematics_KdlLma)->Name("inverseKinematics/kdl_lma");
+
+// ---- Pose operations with no peer in KDL or Eigen ----
+
+void BM_PoseAdd(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pose_add(kFrame, kOffset));
+    }
+}
+BENCHMARK(BM_PoseAdd)->Name("pose_add/ours");
+
+void BM_InterpolatePose(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(interpolate_pose(kFrame, kOffset, 0.37));
+    }
+}
+BENCHMARK(BM_InterpolatePose)->Name("interpolate_pose/ours");
+
+void BM_PoseAngleDistance(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pose_angle_distance(kFrame, kOffset));
+    }
+}
+BENCHMARK(BM_PoseAngleDistance)->Name("pose_angle_distance/ours");
 
 }  // namespace
