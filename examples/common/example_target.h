@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <korvu_sim/simulator.h>
+#include <robot_proxy/robot_proxy.h>
 
 namespace example
 {
@@ -59,6 +60,19 @@ inline Target parseTarget(const QCoreApplication &app, const char *description, 
     target.host = QString::fromStdString(target.simulator->host());
     target.port = target.simulator->basePort();
     return target;
+}
+
+// Connects to the target, logs in and selects the first robot; on failure prints why and returns
+// false.
+inline bool connectFirstRobot(temla::korvu_sdk::RobotProxy &proxy, const Target &target)
+{
+    if (proxy.connect(target.host, target.port) == 0 && proxy.login("admin", "admin") == 0 &&
+        proxy.selectRobot(0) == 0) {
+        return true;
+    }
+    const temla::korvu_sdk::RobotProxy::LastError error = proxy.lastError();
+    std::fprintf(stderr, "cannot reach the controller: %s (code %d)\n", qPrintable(error.text), error.code);
+    return false;
 }
 
 // Runs the event loop until done() is true or the time is up; true when done() became true.

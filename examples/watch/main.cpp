@@ -40,11 +40,7 @@ int main(int argc, char **argv)
         ++popups;
     });
 
-    if (proxy.connect(target.host, target.port) != 0 || proxy.login("admin", "admin") != 0 ||
-        proxy.selectRobot(0) != 0) {
-        const RobotProxy::LastError error = proxy.lastError();
-        std::fprintf(stderr, "cannot reach the controller: %s (code %d)\n", qPrintable(error.text),
-                     error.code);
+    if (!example::connectFirstRobot(proxy, target)) {
         return 1;
     }
     std::printf("watching %s\n", qPrintable(proxy.getRobotName()));

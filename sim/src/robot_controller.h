@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 
 namespace temla::korvu_sim
 {
+
+// A pose along a Cartesian path, u running from 0 (start) to 1 (target).
+using PosePath = std::function<std::vector<double>(double u)>;
 
 enum class DigitalBank { Standard, Tool, Configurable };
 
@@ -72,6 +76,10 @@ private:
     bool validJoints(const std::vector<double> &values) const;
     std::vector<double> limited(const std::vector<double> &joint_limits, double requested) const;
     std::vector<double> currentPose() const;
+    // Checks that the arm can follow path to target (sending the out-of-reach message when not) and
+    // starts the move over length at the speed and acceleration capped by the model's TCP limits.
+    int startCartesianMove(const PosePath &path, double length, const std::vector<double> &target,
+                           double speed, double acceleration);
 
     ControllerState &state;
     RobotRuntime &robot;

@@ -47,9 +47,6 @@ std::string poseText(const std::vector<double> &pose)
     return text;
 }
 
-// A Cartesian path: the pose at share u (0 to 1) of the way.
-using PosePath = std::function<std::vector<double>(double u)>;
-
 std::vector<double> blendOrientation(const std::vector<double> &start, const std::vector<double> &end,
                                      const std::vector<double> &position, double u)
 {
@@ -92,21 +89,9 @@ int RobotController::moveLine(const std::vector<double> &pose, double speed, dou
     PosePath path = [start_pose, pose](double u) {
         return robot_math::interpolate_pose(start_pose, pose, u);
     };
-    if (!followPath(robot.model, path, robot.joints.q)) {
-        send(kMsgOutOfReach, kLevelWarning, {poseText(pose)});
-        return result::kUnreachable;
-    }
     const double length =
         std::max(distance(start_pose, pose), kRotationTravel * angleBetween(start_pose, pose));
-    const RobotModel &m = robot.model;
-    const double v = std::min(speed, m.tcp_max_speeds.empty() ? speed : m.tcp_max_speeds[0]);
-    const double a =
-        std::min(acceleration, m.tcp_max_accelerations.empty() ? acceleration : m.tcp_max_accelerations[0]);
-    RobotModel model = m;
-    start(makePathMove(length, v, a, [model, path, length](double s, const std::vector<double> &seed) {
-        return solvePose(model, path(length > 0.0 ? s / length : 1.0), seed);
-    }));
-    return result::kAccepted;
+    return startCartesianMove(path, length, pose, speed, acceleration);
 }
 
 int RobotController::moveCircle(const std::vector<double> &via, const std::vector<double> &end, double speed,
@@ -136,11 +121,17 @@ int RobotController::moveCircle(const std::vector<double> &via, const std::vecto
             origin + rotation * Eigen::Vector3d(radius * std::cos(phi), radius * std::sin(phi), 0.0);
         return blendOrientation(start_pose, end, {p.x(), p.y(), p.z()}, u);
     };
+    const double length = std::max(radius * arc, kRotationTravel * angleBetween(start_pose, end));
+    return startCartesianMove(path, length, end, speed, acceleration);
+}
+
+int RobotController::startCartesianMove(const PosePath &path, double length,
+                                        const std::vector<double> &target, double speed, double acceleration)
+{
     if (!followPath(robot.model, path, robot.joints.q)) {
-        send(kMsgOutOfReach, kLevelWarning, {poseText(end)});
+        send(kMsgOutOfReach, kLevelWarning, {poseText(target)});
         return result::kUnreachable;
     }
-    const double length = std::max(radius * arc, kRotationTravel * angleBetween(start_pose, end));
     const RobotModel &m = robot.model;
     const double v = std::min(speed, m.tcp_max_speeds.empty() ? speed : m.tcp_max_speeds[0]);
     const double a =

@@ -16,6 +16,8 @@ namespace geometry_test
 
 inline constexpr double kPi = 3.14159265358979323846;
 
+using Vec = std::vector<double>;
+
 inline Eigen::Vector3d vec(std::vector<double> const &v)
 {
     return {v[0], v[1], v[2]};

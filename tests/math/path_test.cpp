@@ -8,17 +8,11 @@
 #include "robot_proxy/robot_math.h"
 
 using namespace temla::robot_math;
-using geometry_test::kPi;
-using geometry_test::poseOf;
-using geometry_test::rotationOf;
-using geometry_test::samePoint;
-using geometry_test::sameRotation;
-using geometry_test::vec;
+using namespace geometry_test;
 
 namespace
 {
 
-using Vec = std::vector<double>;
 using Path = std::vector<Vec>;
 
 Vec xs(Path const &path)
