@@ -249,8 +249,10 @@ void Connections::answer(const std::shared_ptr<Session> &session, Json response,
     }
     auto timer = std::make_shared<asio::steady_timer>(sim_.io, stall);
     stall_timers_.insert(timer);
+    ++held_answers_;
     timer->async_wait([self = sim_.shared_from_this(), session, response, timer](std::error_code ec) {
         self->connections.stall_timers_.erase(timer);
+        --self->connections.held_answers_;
         if (!ec)
             self->connections.send(session, response);
     });

@@ -75,7 +75,9 @@ void ScenarioRunner::armNext()
     if (cancelled_ || next_ >= sim_.options.events.size())
         return;
     timer_->expires_at(dueTime(next_));
+    ++armed_;
     timer_->async_wait([self = sim_.shared_from_this()](std::error_code ec) {
+        --self->scenario.armed_;
         if (!ec)
             self->scenario.runDue();
     });

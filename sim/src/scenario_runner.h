@@ -1,6 +1,8 @@
 #pragma once
 
 #include <asio.hpp>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
     // Cancels the pending events (io thread); clear() then forgets them once the thread has ended.
     void cancel();
     void clear();
+    // Events waiting on a timer of the io thread; any thread.
+    std::size_t armedEvents() const { return armed_.load(); }
 
 private:
     const ScenarioEvent &event(size_t position) const;
@@ -40,6 +44,7 @@ private:
     std::vector<size_t> order_;  // event indexes by time, when the given list is not in time order
     size_t next_ = 0;
     std::unique_ptr<asio::steady_timer> timer_;
+    std::atomic<std::size_t> armed_{0};
 };
 
 }  // namespace temla::korvu_sim

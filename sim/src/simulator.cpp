@@ -400,6 +400,16 @@ std::size_t Simulator::bufferedInputBytes() const
     return impl->connections.bufferedInput();
 }
 
+std::size_t Simulator::armedScenarioEvents() const
+{
+    return impl->scenario.armedEvents();
+}
+
+int Simulator::heldAnswers() const
+{
+    return impl->connections.heldAnswers();
+}
+
 int Simulator::callCount(const std::string &method) const
 {
     return impl->locked([&] {
