@@ -26,12 +26,12 @@ bool earlier(const ScenarioEvent &a, const ScenarioEvent &b)
 }
 }  // namespace
 
-void ScenarioRunner::start()
+void ScenarioRunner::prepare()
 {
-    if (started_)
+    if (prepared_) {
         return;
-    started_ = true;
-    origin_ = SteadyClock::now();
+    }
+    prepared_ = true;
     const auto &events = sim_.options.events;
     if (!std::is_sorted(events.begin(), events.end(), earlier)) {
         order_.resize(events.size());
@@ -39,6 +39,14 @@ void ScenarioRunner::start()
         std::stable_sort(order_.begin(), order_.end(),
                          [&events](size_t a, size_t b) { return earlier(events[a], events[b]); });
     }
+}
+
+void ScenarioRunner::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    origin_ = SteadyClock::now();
     timer_ = std::make_unique<asio::steady_timer>(sim_.io);
     armNext();
 }

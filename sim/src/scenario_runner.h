@@ -21,6 +21,9 @@ class ScenarioRunner
 public:
     explicit ScenarioRunner(Simulator::Impl &sim) : sim_(sim) {}
 
+    // Puts the events in time order, before the io thread runs: the first login, which starts
+    // the clock, then does no work that grows with the number of events. Later calls do nothing.
+    void prepare();
     // Starts the clock once; later calls do nothing.
     void start();
     // Cancels the pending events (io thread); clear() then forgets them once the thread has ended.
@@ -38,6 +41,7 @@ private:
     void runControllerEvent(const ScenarioEvent &event);
 
     Simulator::Impl &sim_;
+    bool prepared_ = false;
     bool started_ = false;
     bool cancelled_ = false;
     SteadyClock::time_point origin_;

@@ -91,6 +91,7 @@ void Simulator::start()
     impl->connections.startAccepting();
     impl->realtime.startClock();
     impl->script.startPrograms();
+    impl->scenario.prepare();
     impl->work.emplace(impl->io.get_executor());
     impl->thread = std::thread([impl = impl] { impl->io.run(); });
     impl->running = true;
