@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
+#include "korvu_sdk/korvu_exception.h"
 #include "korvu_sdk/rpc_client.h"
 #include "korvu_sdk/rtde_client.h"
 #include "robot_proxy/realtime_robot_state.h"
@@ -98,19 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     }
     InputParser parser(std::move(values));
     auto writer = temla::korvu_sdk::detail::writerOf(cache);
-    switch (channel) {
-        case 0:
-            writer.handleStateFrame(parser, robot_count, enc_tick_offered);
-            break;
-        case 1:
-            writer.handleElectricalFrame(parser, robot_count);
-            break;
-        case 2:
-            writer.handleIoFrame(parser, robot_count);
-            break;
-        default:
-            writer.handleGripperFrame(parser);
-            break;
+    // A frame short of its channel's values or of another type is refused by the parser with a
+    // KorvuException, which the subscription drops with a warning; anything else is a fault.
+    try {
+        switch (channel) {
+            case 0:
+                writer.handleStateFrame(parser, robot_count, enc_tick_offered);
+                break;
+            case 1:
+                writer.handleElectricalFrame(parser, robot_count);
+                break;
+            case 2:
+                writer.handleIoFrame(parser, robot_count);
+                break;
+            default:
+                writer.handleGripperFrame(parser);
+                break;
+        }
+    } catch (const temla::common_interface::KorvuException &) {
     }
     return 0;
 }

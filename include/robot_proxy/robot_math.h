@@ -121,7 +121,8 @@ ROBOT_MATH_EXPORT std::vector<double> slerp_interp(std::vector<double> &q1, std:
 ROBOT_MATH_EXPORT std::vector<double> addDeltaPose(std::vector<double> const &pose,
                                                    std::vector<double> const &delta);
 
-// ---- Vector helpers (three-element vectors; lengths are not checked) ----
+// ---- Vector helpers (three-element vectors; another length gives an empty vector, NaN from dot and norm)
+// ----
 
 /// a × b.
 ROBOT_MATH_EXPORT std::vector<double> cross(std::vector<double> const &a, std::vector<double> const &b);

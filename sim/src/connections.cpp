@@ -268,8 +268,10 @@ void Connections::answer(const std::shared_ptr<Session> &session, Json response,
     }
     auto timer = std::make_shared<asio::steady_timer>(sim.io, stall);
     stall_timers.insert(timer);
+    ++held_answers;
     timer->async_wait([self = sim.shared_from_this(), session, response, timer](std::error_code ec) {
         self->connections.stall_timers.erase(timer);
+        --self->connections.held_answers;
         if (!ec) {
             self->connections.send(session, response);
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <asio.hpp>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +35,8 @@ public:
     void send(const std::shared_ptr<Session> &session, const korvu_wire::Json &message);
     // Bytes of unfinished incoming frames over all connections; any thread.
     std::size_t bufferedInput() const { return input_budget->used(); }
+    // Answers of stalled methods not sent yet; any thread.
+    int heldAnswers() const { return held_answers.load(); }
 
 private:
     void accept(ServerKind kind);
@@ -49,6 +52,7 @@ private:
     Simulator::Impl &sim;
     std::array<std::unique_ptr<asio::ip::tcp::acceptor>, kServerCount> acceptors;
     std::set<std::shared_ptr<asio::steady_timer>> stall_timers;
+    std::atomic<int> held_answers{0};
     // Many peers announcing large frames must not hold the simulator's memory between them.
     const std::shared_ptr<korvu_wire::InputBudget> input_budget =
         std::make_shared<korvu_wire::InputBudget>(kMaxBufferedInput);

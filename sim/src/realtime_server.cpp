@@ -20,7 +20,6 @@ using korvu_wire::Json;
 
 // Messages kept per channel (and while no channel carries them) before the oldest are dropped.
 constexpr size_t kMaxPendingMessages = 100000;
-constexpr double kManualStepSeconds = 0.02;
 constexpr std::chrono::milliseconds kClockTick{10};
 
 void queueBounded(std::deque<RobotMsg> &queue, const RobotMsg &message)

@@ -26,13 +26,12 @@ bool earlier(const ScenarioEvent &a, const ScenarioEvent &b)
 }
 }  // namespace
 
-void ScenarioRunner::start()
+void ScenarioRunner::prepare()
 {
-    if (started) {
+    if (prepared) {
         return;
     }
-    started = true;
-    origin = SteadyClock::now();
+    prepared = true;
     const auto &events = sim.options.events;
     if (!std::is_sorted(events.begin(), events.end(), earlier)) {
         order.resize(events.size());
@@ -40,6 +39,15 @@ void ScenarioRunner::start()
         std::stable_sort(order.begin(), order.end(),
                          [&events](size_t a, size_t b) { return earlier(events[a], events[b]); });
     }
+}
+
+void ScenarioRunner::start()
+{
+    if (started) {
+        return;
+    }
+    started = true;
+    origin = SteadyClock::now();
     timer = std::make_unique<asio::steady_timer>(sim.io);
     armNext();
 }
@@ -77,7 +85,9 @@ void ScenarioRunner::armNext()
         return;
     }
     timer->expires_at(dueTime(next));
+    ++armed;
     timer->async_wait([self = sim.shared_from_this()](std::error_code ec) {
+        --self->scenario.armed;
         if (!ec) {
             self->scenario.runDue();
         }

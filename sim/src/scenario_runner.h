@@ -1,6 +1,8 @@
 #pragma once
 
 #include <asio.hpp>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -19,11 +21,16 @@ class ScenarioRunner
 public:
     explicit ScenarioRunner(Simulator::Impl &sim) : sim(sim) {}
 
+    // Puts the events in time order, before the io thread runs: the first login, which starts
+    // the clock, then does no work that grows with the number of events. Later calls do nothing.
+    void prepare();
     // Starts the clock once; later calls do nothing.
     void start();
     // Cancels the pending events (io thread); clear() then forgets them once the thread has ended.
     void cancel();
     void clear();
+    // Events waiting on a timer of the io thread; any thread.
+    std::size_t armedEvents() const { return armed.load(); }
 
 private:
     const ScenarioEvent &event(size_t position) const;
@@ -34,12 +41,14 @@ private:
     void runControllerEvent(const ScenarioEvent &event);
 
     Simulator::Impl &sim;
+    bool prepared = false;
     bool started = false;
     bool cancelled = false;
     SteadyClock::time_point origin;
     std::vector<size_t> order;  // event indexes by time, when the given list is not in time order
     size_t next = 0;
     std::unique_ptr<asio::steady_timer> timer;
+    std::atomic<std::size_t> armed{0};
 };
 
 }  // namespace temla::korvu_sim

@@ -96,6 +96,7 @@ void Simulator::start()
     impl->connections.startAccepting();
     impl->realtime.startClock();
     impl->script.startPrograms();
+    impl->scenario.prepare();
     impl->work.emplace(impl->io.get_executor());
     impl->thread = std::thread([impl = impl] { impl->io.run(); });
     impl->running = true;
@@ -409,6 +410,16 @@ std::uint64_t Simulator::framesSent() const
 std::size_t Simulator::bufferedInputBytes() const
 {
     return impl->connections.bufferedInput();
+}
+
+std::size_t Simulator::armedScenarioEvents() const
+{
+    return impl->scenario.armedEvents();
+}
+
+int Simulator::heldAnswers() const
+{
+    return impl->connections.heldAnswers();
 }
 
 int Simulator::callCount(const std::string &method) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "robot_proxy/robot_math.h"
 
@@ -10,8 +11,19 @@ namespace temla
 namespace robot_math
 {
 
+namespace
+{
+bool bothThree(std::vector<double> const &a, std::vector<double> const &b)
+{
+    return a.size() == 3 && b.size() == 3;
+}
+}  // namespace
+
 std::vector<double> cross(std::vector<double> const &a, std::vector<double> const &b)
 {
+    if (!bothThree(a, b)) {
+        return {};
+    }
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
@@ -22,6 +34,9 @@ std::vector<double> cross_product(std::vector<double> const &a, std::vector<doub
 
 double dot(std::vector<double> const &a, std::vector<double> const &b)
 {
+    if (!bothThree(a, b)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
@@ -32,11 +47,17 @@ double norm(std::vector<double> const &a)
 
 std::vector<double> sub(std::vector<double> const &a, std::vector<double> const &b)
 {
+    if (!bothThree(a, b)) {
+        return {};
+    }
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
 std::vector<double> div_num(std::vector<double> const &a, double s)
 {
+    if (a.size() != 3) {
+        return {};
+    }
     return {a[0] / s, a[1] / s, a[2] / s};
 }
 

@@ -89,6 +89,23 @@ TEST(PoseFunctions, WrongSizesGiveTheirFallbacks)
     EXPECT_TRUE(interpolate_pose(good, bad, 0.5).empty());
 }
 
+// Found by fuzzing: a vector of another length than three was read past its end.
+TEST(VectorHelpers, WrongLengthsGiveEmptyOrNaN)
+{
+    Pose const three{1, 2, 3};
+    for (Pose const &wrong : {Pose{}, Pose{1, 2}, Pose{1, 2, 3, 4}}) {
+        SCOPED_TRACE(wrong.size());
+        EXPECT_TRUE(cross(three, wrong).empty());
+        EXPECT_TRUE(cross_product(wrong, three).empty());
+        EXPECT_TRUE(sub(wrong, three).empty());
+        EXPECT_TRUE(div_num(wrong, 2.0).empty());
+        EXPECT_TRUE(std::isnan(dot(three, wrong)));
+        EXPECT_TRUE(std::isnan(norm(wrong)));
+    }
+    EXPECT_EQ(cross(three, Pose{0, 0, 1}), (Pose{2, -1, 0}));
+    EXPECT_EQ(norm(Pose{2, 3, 6}), 7.0);
+}
+
 TEST(PoseAngleDistance, CoversTheFullRangeAndIgnoresPositions)
 {
     EXPECT_NEAR(pose_angle_distance({1, 2, 3, 0.1, 0.2, 0.3}, {-4, 5, 6, 0.1, 0.2, 0.3}), 0.0, 1e-15);

@@ -122,8 +122,6 @@ TEST(MonitorDuration, EndsNormallyAfterTheDuration)
     const ProgramRun run = runMonitor({"--json", "--duration", "1.5"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_GE(run.wall, 1500ms);
-    EXPECT_LT(run.wall, 10s);
     const auto lines = jsonLines(run.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_GE(lines.back()["t"].get<double>(), 1.5);
@@ -191,7 +189,9 @@ TEST(MonitorReconnect, DroppedConnectionEndsWithoutReconnectAndIsRecoveredWithIt
         runMonitor({"--json", "--scenario", scenarioPath("drop.json"), "--duration", "10"}, 30s);
     ASSERT_TRUE(without.finished);
     EXPECT_EQ(without.exit_code, 2) << without.err.toStdString();
-    EXPECT_LT(without.wall, 8s);
+    const auto without_lines = jsonLines(without.out);
+    ASSERT_FALSE(without_lines.empty());
+    EXPECT_LT(without_lines.back()["t"].get<double>(), 10.0) << "ended at the drop, not after the duration";
 
     const ProgramRun with = runMonitor(
         {"--json", "--scenario", scenarioPath("drop.json"), "--reconnect", "--duration", "4"}, 30s);

@@ -30,8 +30,6 @@ QString scenarioPath(const char *name)
 ProgramRun runProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds timeout)
 {
     QProcess process;
-    QElapsedTimer clock;
-    clock.start();
     process.start(program, arguments);
     ProgramRun run;
     if (!process.waitForStarted()) {
@@ -42,7 +40,6 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, std:
         process.kill();
         process.waitForFinished();
     }
-    run.wall = std::chrono::milliseconds(clock.elapsed());
     run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());

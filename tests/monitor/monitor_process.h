@@ -18,7 +18,6 @@ struct ProgramRun {
     bool finished = false;
     QString out;
     QString err;
-    std::chrono::milliseconds wall{0};
 };
 
 // Runs a program to its end (killed after the timeout: finished stays false).

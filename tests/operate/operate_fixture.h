@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "korvu_sdk/api.h"
@@ -19,6 +20,7 @@ namespace operate_test
 using namespace std::chrono_literals;
 using temla::common_interface::RobotModeType;
 using temla::common_interface::SafetyModeType;
+using temla::korvu_sim::kManualStepSeconds;
 namespace result = temla::common_interface::command_result;
 
 // A simulated robot that starts powered off, with short transition times so that the tests stay
@@ -67,6 +69,15 @@ protected:
     {
         ASSERT_EQ(proxy->getMotionControl()->moveJoint(q, 10.0, 100.0), result::kAccepted);
         ASSERT_TRUE(sim->waitForSteady(0, 10s));
+    }
+
+    // In manual stepping: moves the model on by whole steps covering the given model time.
+    void stepModel(double seconds)
+    {
+        const int steps = static_cast<int>(std::ceil(seconds / kManualStepSeconds - 1e-9));
+        for (int i = 0; i < steps; ++i) {
+            sim->step();
+        }
     }
 
     std::unique_ptr<temla::korvu_sim::Simulator> sim;

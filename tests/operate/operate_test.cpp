@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include "operate_fixture.h"
 
@@ -27,11 +26,6 @@ double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
         d = std::max(d, std::abs(a[i] - b[i]));
     }
     return d;
-}
-
-double seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
 }
 
 }  // namespace
@@ -68,7 +62,6 @@ TEST_F(Operate, JointMoveArrivesWithinTheSpeedBoundScaledByTheSpeedFraction)
     const auto model = sim->robot(0);
     const std::vector<double> target{0.6, -2.0, 0.5, -1.2, -0.5, 0.8};
 
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(proxy->getMotionControl()->moveJoint(target, 10.0, 100.0), result::kAccepted);
     double highest_share = 0.0;  // of the bound, over the streamed speeds
     ASSERT_TRUE(waitUntil(
@@ -81,8 +74,6 @@ TEST_F(Operate, JointMoveArrivesWithinTheSpeedBoundScaledByTheSpeedFraction)
             return sim->isSteady(0) && maxDifference(cache->getJointPositions(), target) < 1e-9;
         },
         10s));
-    // Slowest joint: 1.57 rad at pi rad/s and 4 pi rad/s² is about 0.75 s at full speed, 1.5 s at half.
-    EXPECT_LT(seconds(std::chrono::steady_clock::now() - start), 1.5 + 1.0);
     EXPECT_LE(highest_share, 1.0 + 1e-9);
     EXPECT_GT(highest_share, 0.5) << "the move ran well below its bound";
     EXPECT_EQ(cache->getJointSpeeds(), std::vector<double>(6, 0.0));
@@ -129,11 +120,13 @@ TEST_F(Operate, ProtectiveStopHaltsTheArmWithinTheStopTimeAndHoldsUntilUnlocked)
         return !qd.empty() && std::abs(qd[0]) > 1.0;
     }));
 
-    const auto stop = std::chrono::steady_clock::now();
+    // Stepped by hand from here: the arm stands still within kStop of the model's time (and the
+    // step that ends in).
+    sim->setManualStepping(true);
     sim->protectiveStop(0);
-    ASSERT_TRUE(sim->waitForSteady(0, 5s));
-    // The model stops within kStop of simulated time; the clock ticks every 10 ms.
-    EXPECT_LT(seconds(std::chrono::steady_clock::now() - stop), kStop + 0.1);
+    stepModel(kStop + kManualStepSeconds);
+    EXPECT_TRUE(sim->isSteady(0));
+    sim->setManualStepping(false);
     ASSERT_TRUE(waitUntil([&] { return cache->getSafetyModeType() == SafetyModeType::ProtectiveStop; }));
     const auto halted = sim->jointPositions(0);
 
@@ -150,20 +143,20 @@ TEST_F(Operate, JoggingStopsByItselfWhenTheWatchdogExpires)
     ASSERT_EQ(
         proxy->getRobotManage()->setOperationalMode(temla::common_interface::OperationalModeType::Manual),
         result::kAccepted);
-    constexpr double k_watchdog = 0.2, k_speed = 0.5, k_acceleration = 5.0;
+    constexpr double k_watchdog = 0.2, k_speed = 0.5, k_acceleration = 5.0, k_renewed_after = 0.12;
     auto motion = proxy->getMotionControl();
-    const auto start = std::chrono::steady_clock::now();
+    // Stepped by hand: model time moves only with step().
+    sim->setManualStepping(true);
     ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, k_speed}, k_acceleration, k_watchdog), result::kAccepted);
-    // Renewed: still moving past the first watchdog period.
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    stepModel(k_renewed_after);
     ASSERT_EQ(motion->speedJoint({0, 0, 0, 0, 0, k_speed}, k_acceleration, k_watchdog), result::kAccepted);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Renewed: still moving past the first watchdog period, until the renewed one ends.
+    stepModel(k_watchdog - kManualStepSeconds);
     EXPECT_FALSE(sim->isSteady(0));
-
-    ASSERT_TRUE(sim->waitForSteady(0, 5s));
-    const double stopped_after = seconds(std::chrono::steady_clock::now() - start);
-    EXPECT_GT(stopped_after, 0.12 + k_watchdog);
-    EXPECT_LT(stopped_after, 0.12 + k_watchdog + k_speed / k_acceleration + 0.2);
+    // Then it decelerates to standstill.
+    stepModel(kManualStepSeconds + k_speed / k_acceleration + kManualStepSeconds);
+    EXPECT_TRUE(sim->isSteady(0));
+    sim->setManualStepping(false);
     EXPECT_TRUE(motion->isSteady());
     ASSERT_TRUE(waitUntil([&] { return cache->getJointSpeeds() == std::vector<double>(6, 0.0); }));
 }

@@ -115,6 +115,7 @@ run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/cmake_example/pr
 
 # The Python module, from the unpacked package, finds librobot_math through its run path.
 if(PYTHON_DIR AND PYTHON)
-  run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH PYTHONPATH=${usr}/${PYTHON_DIR}
+  string(REPLACE "|" ";" python_env "${PYTHON_ENV}")
+  run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH PYTHONPATH=${usr}/${PYTHON_DIR} ${python_env}
       ${PYTHON} -c "import robot_math, sys; sys.exit(0 if robot_math.__file__.startswith('${usr}/') else 1)")
 endif()

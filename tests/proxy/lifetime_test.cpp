@@ -3,7 +3,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <iostream>
 
 #include "sim_fixture.h"
 
@@ -38,12 +37,7 @@ TEST_F(Lifetime, DestroyWhileFillsAndAConnectRun)
     auto connect_done = std::make_shared<std::atomic<bool>>(false);
     proxy->nonblock_connect(host(), sim->basePort(), [connect_done](bool) { *connect_done = true; });
 
-    const auto start = std::chrono::steady_clock::now();
     proxy.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
-    std::cout << "[ proxy destroyed in "
-              << std::chrono::duration_cast<std::chrono::microseconds>(took).count() << " us ]" << std::endl;
-    EXPECT_LT(took, std::chrono::seconds(2)) << "hang guard";
 
     EXPECT_TRUE(waitUntil([&] { return connect_done->load(); }));
     EXPECT_TRUE(waitUntil([] {

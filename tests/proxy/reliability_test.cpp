@@ -111,19 +111,17 @@ TEST_F(Reliability, FreshConnectionStartsUnselected)
     EXPECT_TRUE(proxy->hasLogined());
 }
 
-// A controller that no longer answers (its log-outs never come back) does not hold up destruction.
+// A controller that no longer answers does not hold up destruction: the proxy is gone while the
+// controller still holds both log-out answers back. Waiting for them (within the realtime client's
+// 3 s and the RPC client's 5 s) would find them sent. The teardown benchmark measures destruction.
 TEST_F(Reliability, DestructionDoesNotWaitForASilentController)
 {
     connectAndLogin();
     ASSERT_EQ(proxy->selectRobot(0), 0);
-    sim->stallMethod("logout", std::chrono::seconds(5));
-    const auto start = std::chrono::steady_clock::now();
+    sim->stallMethod("logout", std::chrono::seconds(2));
     proxy.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
-    std::cout << "[ proxy destroyed in "
-              << std::chrono::duration_cast<std::chrono::microseconds>(took).count() << " us ]" << std::endl;
-    // Before the bound it took the realtime client's 3 s plus the RPC bound; the goal is below 50 ms.
-    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "hang guard";
+    EXPECT_TRUE(sim->waitFor([&] { return sim->heldAnswers() == 2; }, std::chrono::seconds(1)))
+        << sim->heldAnswers() << " log-out answers held back";
     sim->clearMethodFaults();
 }
 

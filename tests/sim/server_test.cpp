@@ -241,10 +241,18 @@ TEST_F(SimulatorTest, FailedAndStalledMethods)
     EXPECT_EQ(error["code"], -77);
     EXPECT_EQ(error["message"], "broken");
     sim->clearMethodFaults();
-    sim->stallMethod("getRobotNames", 200ms);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(client.call("getRobotNames", Json::array()).contains("result"));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    // The stalled answer is held back while other requests are answered, then sent.
+    sim->stallMethod("getRobotNames", 2s);
+    client.send(korvu_wire::makeRequest(100, "getRobotNames", Json::array()));
+    ASSERT_TRUE(sim->waitFor([&] { return sim->heldAnswers() == 1; }, kWait));
+    RawClient other = rpc();
+    EXPECT_TRUE(other.login());
+    EXPECT_EQ(sim->heldAnswers(), 1);
+    const std::optional<Json> answer = client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["id"], 100);
+    EXPECT_TRUE(answer->contains("result"));
+    EXPECT_EQ(sim->heldAnswers(), 0);
 }
 
 TEST_F(SimulatorTest, TopicsStreamTypedValuesAndMessagesArriveOnceInOrder)
@@ -467,18 +475,20 @@ TEST_F(SimulatorTest, FrequencyBelowTheLowestRateIsRefused)
               0);
 }
 
-// One timer per event, made at the first login, held up the io thread: 200,000 events far ahead
-// must not delay that login's answer (the old way took about half a second).
-TEST(SimulatorHardening, LongScenarioDoesNotHoldUpTheFirstLogin)
+// One timer per event, made at the first login, held up the io thread. The events are armed one at a
+// time instead (the first_login benchmark measures that login).
+TEST(SimulatorHardening, LongScenarioArmsOneEventAtATime)
 {
     SimulatorOptions options;
     options.events.assign(200000, registerEvent(1000.0, 1));
     Simulator sim(options);
     sim.start();
+    EXPECT_EQ(sim.armedScenarioEvents(), 0u) << "nothing is armed before the first login";
     RawClient client(sim.rpcPort(), Encoding::Json);
-    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.login());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 250ms);
+    EXPECT_TRUE(sim.waitFor([&] { return sim.armedScenarioEvents() == 1; }, kWait))
+        << sim.armedScenarioEvents();
+    EXPECT_TRUE(client.login()) << "the io thread still answers";
 }
 
 // Events given out of time order through the options run in time order, all of them, in turns.

@@ -19,6 +19,9 @@ namespace temla::korvu_sim
 // frames); a connection that would go beyond it is closed.
 inline constexpr std::size_t kMaxBufferedInput = 64u * 1024u * 1024u;
 
+// Model time one step() moves on by in manual stepping, in seconds.
+inline constexpr double kManualStepSeconds = 0.02;
+
 struct SimulatorOptions {
     std::string host = "127.0.0.1";
     int base_port = 0;  // 0: pick a free base port (RPC, realtime and script ports all free)
@@ -144,6 +147,10 @@ public:
     // --- observation ---
     // Bytes of incoming frames not yet complete, over all connections (at most kMaxBufferedInput).
     std::size_t bufferedInputBytes() const;
+    // Scenario events waiting on a timer: events are armed one at a time, so at most one.
+    std::size_t armedScenarioEvents() const;
+    // Answers of stalled methods (stallMethod) not sent yet.
+    int heldAnswers() const;
     int callCount(const std::string &method) const;
     void resetCallCounts();
     int connectionCount(ServerKind kind) const;  // All: the sum of the three
