@@ -130,19 +130,4 @@ BENCHMARK(dispatchBaseline)->Name("dispatch/baseline");
 
 }  // namespace
 
-// The proxy fills the catalogue and translates through the application object, as in an operator
-// application.
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ErrorCode::buildTransMap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return EXIT_FAILURE;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
-}
-
 #include "dispatch_bench.moc"

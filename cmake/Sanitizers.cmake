@@ -22,8 +22,12 @@ if(ROBOT_PROXY_SANITIZE)
   if(_runtime)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_runtime}
       OUTPUT_VARIABLE _runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(IS_ABSOLUTE "${_runtime_path}")
-      list(APPEND ROBOT_PROXY_SANITIZER_HOST_ENV "LD_PRELOAD=${_runtime_path}")
+    # The C++ runtime goes in with it: the sanitizer finds the functions it intercepts (__cxa_throw)
+    # only in libraries loaded when the process starts, and the interpreter loads no C++ itself.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so.6
+      OUTPUT_VARIABLE _cxx_runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${_runtime_path}" AND IS_ABSOLUTE "${_cxx_runtime_path}")
+      list(APPEND ROBOT_PROXY_SANITIZER_HOST_ENV "LD_PRELOAD=${_runtime_path}:${_cxx_runtime_path}")
     endif()
   endif()
 endif()

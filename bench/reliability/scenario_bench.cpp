@@ -53,11 +53,17 @@ void firstLogin(benchmark::State &state, size_t events)
 }
 
 const bool registered = [] {
-    for (size_t events : {size_t{1}, size_t{1000000}}) {
+    // A million events take seconds to build and order outside the timed part, so that case runs a
+    // fixed few logins per repetition instead of as many as fill the minimum time.
+    constexpr size_t k_long_scenario = 1000000;
+    for (size_t events : {size_t{1}, k_long_scenario}) {
         const std::string name = "first_login/ours/" + std::to_string(events) + "_events";
-        benchmark::RegisterBenchmark(name.c_str(), firstLogin, events)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        auto *entry = benchmark::RegisterBenchmark(name.c_str(), firstLogin, events)
+                          ->UseRealTime()
+                          ->Unit(benchmark::kMillisecond);
+        if (events == k_long_scenario) {
+            entry->Iterations(3);
+        }
     }
     return true;
 }();

@@ -70,14 +70,13 @@ class Solver
 public:
     Solver(dh::Chain const &chain, Target const &target, Eigen::VectorXd const &lower,
            Eigen::VectorXd const &upper, InverseKinematicsOptions const &options)
-        : chain(chain), target(target), lower(lower), upper(upper), options(options)
+        : chain(chain), target(target), lower(lower), upper(upper), options(options), ldlt(lower.size())
     {
         // Every buffer is sized once here; the iterations allocate nothing.
         auto const n = lower.size();
         jac.resize(6, n);
         trial_jac.resize(6, n);
         normal.resize(n, n);
-        ldlt = Eigen::LDLT<Eigen::MatrixXd>(n);
         step.resize(n);
         candidate.resize(n);
     }

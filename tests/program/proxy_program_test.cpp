@@ -303,9 +303,11 @@ TEST_F(ProgramFlow, TheExampleProgramRunsToItsPopup)
 TEST_F(ProgramFlow, AScenarioRunsAndStopsAProgram)
 {
     TearDown();
+    // The scenario's clock starts at the first login; the program starts a second later, once the
+    // proxy has subscribed to the robot messages even in a slow (sanitizer) build.
     const auto scenario = temla::korvu_sim::parseScenario(R"({"events": [
-        {"at": 0.1, "program": {"text": "-- scenario\nwhile true do sleep(0.01) end\n"}},
-        {"at": 0.6, "runtime": "stop"}]})");
+        {"at": 1.0, "program": {"text": "-- scenario\nwhile true do sleep(0.01) end\n"}},
+        {"at": 1.5, "runtime": "stop"}]})");
     startWith(scenario.events);
     ASSERT_TRUE(waitUntil([&] { return taskDeleted() && seenState(RuntimeState::Stopped); }));
     EXPECT_EQ(recorder->named("programLoaded").at(0).args.at(1).toString(), QString("scenario"));
