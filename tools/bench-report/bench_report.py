@@ -152,12 +152,13 @@ def evaluate_goals(goals, figures):
                 matched = True
                 met = ("max_value" not in goal or value <= goal["max_value"]) and (
                     "min_value" not in goal or value >= goal["min_value"])
-                limit = (f"≤ {goal['max_value']}" if "max_value" in goal else f"≥ {goal['min_value']}")
+                bound_value = goal["max_value"] if "max_value" in goal else goal["min_value"]
+                limit = ("≤ " if "max_value" in goal else "≥ ") + format_value(bound_value, counter)
                 rows.append({
                     "what": f"`{f.name}`" + (f" ({counter})" if counter else ""),
                     "figures": format_value(value, counter),
                     "value": format_value(value, counter),
-                    "goal": limit + ("" if counter else " ns"),
+                    "goal": limit,
                     "met": met,
                     "bound": goal.get("bound", ""),
                 })
