@@ -126,7 +126,9 @@ MotionStatus SimProgramHost::motionStatus()
             return {MotionProgress::Aborted, result::kNotPowered,
                     "robot mode " + common_interface::toString(robot.model.robot_mode)};
         }
-        if (robot.motion || held) {
+        // A deferred move still waits for the arm to stand: the model advanced just now may have
+        // ended the braking, and the move goes out at the next poll, not never.
+        if (robot.motion || held || deferred) {
             return {MotionProgress::Moving, 0, {}};
         }
         current.reset();
