@@ -391,7 +391,8 @@ Scenario parseScenario(const std::string &json_text, size_t default_robot_count)
     json root;
     try {
         root = json::parse(json_text);
-    } catch (const json::parse_error &e) {
+    } catch (const json::exception &e) {
+        // Not only syntax: a number too large for any type is refused by the parser as well.
         throw ScenarioError(std::string("scenario: not valid JSON: ") + e.what());
     }
     checkKeys(root, "top level", {"robots", "user", "password", "events"});

@@ -66,6 +66,7 @@ TEST(Scenario, RejectsInvalidFilesNamingTheFault)
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"events": [{"at": -1e999999}]})", "not valid JSON"},
         {"[]", "top level"},
         {R"({"robot": []})", "unknown key \"robot\""},
         {R"({"robots": []})", "robots"},
