@@ -62,9 +62,14 @@ void Simulator::Impl::log(const std::string &line) const
 
 void Simulator::Impl::runOnIo(const std::function<void()> &task)
 {
+    // On the io thread itself without the lock: stop() holds it while it joins this thread.
+    if (io.get_executor().running_in_this_thread()) {
+        task();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(lifecycle_mutex);
-        if (!running || thread.get_id() == std::this_thread::get_id()) {
+        if (!running) {
             task();
             return;
         }
