@@ -38,14 +38,27 @@ TEST_F(Operate, PowerOnAndBrakeReleaseReachRunningThroughEveryMode)
     bringUp();
     waitUntil([] { return false; }, 100ms);
 
-    // The frames and the mode messages (30045) both report each mode; consecutive repeats collapse.
-    std::vector<int> modes;
+    // The frames and the mode messages (30045) both report each mode. They come over two connections,
+    // so a frame built just before a mode change may land after the message announcing it: every mode
+    // must appear in order, each report must be one of them, and the last one must be Running.
+    const std::vector<int> expected{4, 5, 6, 8};
+    std::vector<int> reported;
     for (const auto &entry : recorder.named("robotModeChanged")) {
-        if (modes.empty() || modes.back() != entry.args[1].toInt()) {
-            modes.push_back(entry.args[1].toInt());
+        reported.push_back(entry.args[1].toInt());
+    }
+    EXPECT_TRUE(std::all_of(reported.begin(), reported.end(), [&](int mode) {
+        return std::find(expected.begin(), expected.end(), mode) != expected.end();
+    })) << ::testing::PrintToString(reported);
+    auto next = expected.begin();
+    for (const int mode : reported) {
+        if (next != expected.end() && mode == *next) {
+            ++next;
         }
     }
-    EXPECT_EQ(modes, (std::vector<int>{4, 5, 6, 8}));
+    EXPECT_EQ(next, expected.end()) << "not every mode was reported in order: "
+                                    << ::testing::PrintToString(reported);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 8);
     // Idle after PowerOn refreshes the robot's information, Running its gravity.
     EXPECT_GE(sim->callCount("RobotConfig.getDof"), 1);
     EXPECT_GE(sim->callCount("RobotConfig.getGravity"), 1);
