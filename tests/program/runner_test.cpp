@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "fake_host.h"
 #include "korvu_sdk/api.h"
+#include "program/pattern_work.h"
 #include "program/program_messages.h"
 #include "program/program_runner.h"
 
@@ -237,6 +239,19 @@ TEST_F(Runner, ErrorsArriveAtTheirLine)
         {"error('two\\nlines\\\\')\n", 1, "two\nlines\\"},
         {"local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory"},
         {"table.sort({3, 2, 1}, function(a, b) while true do end end)\n", 1, "instruction budget exceeded"},
+        // Library loops in C that would hold the simulator's thread for hours.
+        {"s = ('a'):rep(60)\nx = s:find('.-.-.-.-.-.-.-b')\n", 2,
+         "pattern too complex for a subject of 60 bytes"},
+        {"x = string.match(('a'):rep(40), ('a?'):rep(40) .. ('a'):rep(40))\n", 1, "pattern too complex"},
+        {"for w in ('a'):rep(60):gmatch('.-.-.-.-.-.-.-b') do end\n", 1, "pattern too complex"},
+        {"x = ('a'):rep(60):gsub('^.-.-.-.-.-.-.-.-b', '')\n", 1, "pattern too complex"},
+        {"table.move({}, 1, 1e15, 2)\n", 1, "too many elements to move"},
+        {"t = {}\ntable.move(t, 1, 1 << 20, 2)\n", 2, "too many elements to move"},  // more than 2 MiB holds
+        {"t = setmetatable({}, {__len = function() return 1 << 50 end})\ntable.insert(t, 1, 0)\n", 2,
+         "table length 1125899906842624 out of range"},
+        {"t = setmetatable({}, {__len = function() return 1 << 50 end})\ntable.remove(t, 1)\n", 2,
+         "out of range"},
+        {"mt = {__gc = function() while true do end end}\nsetmetatable({}, mt)\n", 2, "finalizers (__gc)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
@@ -259,6 +274,65 @@ TEST_F(Runner, ErrorsArriveAtTheirLine)
         EXPECT_EQ(messages[0].source, "robot1:" + std::to_string(c.line));
         EXPECT_NE(messages[0].args.at(0).find(c.contains), std::string::npos) << messages[0].args.at(0);
         EXPECT_TRUE(endsBatch(messages[0]));
+    }
+}
+
+TEST_F(Runner, LibraryCallsWithinTheirBoundBehaveAsTheLibraryDoes)
+{
+    run("k, v = ('speed = 250'):match('^(%w+)%s*=%s*(.-)%s*$')\n"
+        "line = ('word '):rep(100) .. '= value'\nkey = line:match('^(%w+)%s*=%s*(.-)%s*$')\n"
+        "digits = #(('7'):rep(4000):match('%d+'))\n"
+        "plain = ('a.b'):find('.', 1, true)\n"
+        "words = 0\nfor w in ('one two three'):gmatch('%a+') do words = words + 1 end\n"
+        "empty = #string.rep('', 1 << 50) + #string.rep('', 1 << 50, '')\n"
+        "t = {1, 2, 3}\ntable.insert(t, 1, 0)\ntable.remove(t)\ntable.move(t, 1, 3, 2)\n"
+        "list = t\nlast = table.remove({})\n");
+    ASSERT_TRUE(finishWithMovesArriving());
+    EXPECT_TRUE(host.notesOf(kScriptErrorMethod).empty());
+    std::map<std::string, std::string> last;
+    for (const auto &u : host.notesOf(kVariableUpdateMethod)) {
+        last[u.at(0)] = u.at(1);
+    }
+    EXPECT_EQ(last["k"], "speed");
+    EXPECT_EQ(last["v"], "250");
+    EXPECT_EQ(last["key"], "nil");
+    EXPECT_EQ(last["digits"], "4000");
+    EXPECT_EQ(last["plain"], "2");
+    EXPECT_EQ(last["words"], "3");
+    EXPECT_EQ(last["empty"], "0");
+    EXPECT_EQ(last["list"], "{0, 0, 1, 2}");
+    EXPECT_EQ(last["last"], "nil");
+}
+
+TEST(PatternWork, BoundsEachItemByTheRunsItsClassMatches)
+{
+    struct Case {
+        const char *pattern;
+        const char *subject;
+        bool may_anchor;
+        std::int64_t work;  // starts x (pattern length + 1) x each item's ways
+    };
+    const Case cases[] = {
+        {"^abc", "aaaa", true, 5},                // anchored, fixed items: one way
+        {"abc", "aaaa", true, 5 * 4},             // every start
+        {"%d+", "12345", true, 6 * 4 * 6},        // the repetition: every length up to the run
+        {"^%s*", "a  b   c", true, 5 * 4},        // the longest run of spaces is 3
+        {"^[^,]*", "ab,cde,f", true, 7 * 4},      // a negated set
+        {"^[]]*", "]]]x", true, 6 * 4},           // ']' first in a set is a member
+        {"^[a-c%d]+", "abcd12ab", true, 10 * 5},  // ranges and classes in a set: "12ab"
+        {"^%A+", "ab12!!cd", true, 5 * 5},        // an upper-case class is the complement
+        {"^%%*", "%%%a", true, 5 * 4},            // an escaped character stands for itself
+        {"^a?b?", "ab", true, 6 * 2 * 2},         // each optional both ways
+        {"^%b()", "(())", true, 6 * 5},           // a balance scans the subject
+        {"^(a)%1", "aa", true, 7 * 3},            // so does a back-reference
+        {"^%f[%w]a", "a", true, 9},               // a frontier is one way
+        {"^a", "aaa", false, 4 * 3},              // where '^' is no anchor it is a character
+        {".-.-.-.-.-.-.-b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, 1001},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(patternWork(c.pattern, c.subject, c.may_anchor, 1000),
+                  std::min<std::int64_t>(c.work, 1001));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <lua.hpp>
 #include <new>
 
+#include "lua_library_bounds.h"
+
 namespace temla::korvu_sim::program
 {
 namespace
@@ -19,6 +21,10 @@ constexpr long kUnyieldableBudgets = 10;
 constexpr std::size_t kMaxTrackedNames = 4096;
 constexpr std::size_t kMaxValueText = 1024;
 constexpr lua_Integer kMaxListedItems = 16;
+
+// The least memory one table element takes (a value and its type): no table a program can build
+// holds more than the memory cap over this, so no table operation needs to go over more.
+constexpr std::size_t kSlotBytes = 16;
 
 // Registry keys: their addresses are unique.
 const char kStoreKey = 0;
@@ -92,6 +98,7 @@ void LuaSandbox::openLibraries()
     lua_pushnil(main);
     lua_setfield(main, -2, "dump");
     lua_pop(main, 2);
+    boundLibraryCalls(main, limits.pattern_work, static_cast<std::int64_t>(limits.memory_bytes / kSlotBytes));
 }
 
 // The program's globals: writes go to a store (and are recorded), reads fall through the store to

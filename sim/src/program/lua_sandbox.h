@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -22,6 +23,10 @@ struct SandboxLimits {
     long instructions_per_resume = 200000;
     // Wall-clock bound of one resume, so that a slow machine still keeps the simulator's thread free.
     std::chrono::microseconds time_per_resume{2000};
+    // Steps a pattern call (find, match, gmatch, gsub) may be estimated at; one estimated larger
+    // fails instead of holding the simulator's thread. The estimate is an upper bound: the slowest
+    // pattern within it runs about 0.1 s.
+    std::int64_t pattern_work = 100'000'000;
 };
 
 // One program's Lua state: only the base (without file or chunk loading), table, string, math
@@ -82,7 +87,6 @@ private:
     bool host_side = false;
     lua_State *main = nullptr;
     lua_State *thread = nullptr;
-    bool started = false;
     long executed = 0;
     std::chrono::steady_clock::time_point resumed_at{};
     LineHandler line_handler;
