@@ -2,10 +2,8 @@
 // script), the rest goes to it as one frame's payload on a logged-in connection. A login request
 // after each payload marks the point where the payload has been handled (the servers answer in
 // order) and restores the login the payload may have undone. A connection the payload broke is
-// opened again for the next input.
-#include <sys/socket.h>
-#include <sys/time.h>
-
+// opened again for the next input. A simulator that stops answering hangs the input, which
+// libFuzzer's time-out (-timeout) reports with the input that caused it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,34 +28,63 @@ using temla::korvu_sim::Simulator;
 // A realtime connection gathers channels; a fresh one every so many inputs keeps the frame rate low.
 constexpr int kInputsPerConnection = 256;
 
+// Blocking socket calls made again when a signal interrupts them: libFuzzer's time-out alarm
+// fires every few seconds, and an interrupted call is no broken connection.
+asio::error_code writeAll(asio::ip::tcp::socket &socket, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        asio::error_code ec;
+        done += socket.write_some(asio::buffer(bytes.data() + done, bytes.size() - done), ec);
+        if (ec && ec != asio::error::interrupted) {
+            return ec;
+        }
+    }
+    return {};
+}
+
+asio::error_code readExactly(asio::ip::tcp::socket &socket, void *data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        asio::error_code ec;
+        done += socket.read_some(asio::buffer(static_cast<char *>(data) + done, size - done), ec);
+        if (ec && ec != asio::error::interrupted) {
+            return ec;
+        }
+    }
+    return {};
+}
+
 class Link
 {
 public:
     Link(asio::io_context &io, int port, wire::Encoding encoding) : io(io), port(port), encoding(encoding) {}
 
-    // Sends the payload, then waits for the answer to a login behind it. False when the
-    // connection broke (it is reopened on the next call).
+    // Sends the payload, then waits for the answer to a login behind it. A connection that broke
+    // is opened again on the next call.
     void exchange(const std::string &payload)
     {
         if (!socket || ++uses > kInputsPerConnection) {
             reopen();
         }
-        asio::error_code ec;
-        asio::write(*socket, asio::buffer(wire::encodeFrameHeader(payload.size()) + payload), ec);
-        if (ec || !loginAnswered()) {
+        if (writeAll(*socket, wire::encodeFrameHeader(payload.size()) + payload) || !loginAnswered()) {
             socket.reset();
         }
     }
 
 private:
+    // A fresh connection the simulator does not log in is a finding.
     void reopen()
     {
         uses = 0;
         socket = std::make_unique<asio::ip::tcp::socket>(io);
-        socket->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        timeval limit{10, 0};  // a server that stops answering fails the run instead of hanging it
-        setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        if (!loginAnswered()) {
+        asio::error_code ec;
+        do {
+            socket->close(ec);
+            socket->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+        } while (ec == asio::error::interrupted);
+        if (ec || !loginAnswered()) {
             std::abort();
         }
     }
@@ -67,28 +94,26 @@ private:
         const int64_t id = --marker_id;  // negative: no fuzz payload is likely to use it
         const auto login = wire::serialize(
             wire::makeRequest(id, wire::kLogin, wire::Json::array({"admin", "admin"})), encoding);
-        asio::error_code ec;
-        asio::write(*socket, asio::buffer(wire::encodeFrameHeader(login.size()) + login), ec);
-        while (!ec) {
+        if (writeAll(*socket, wire::encodeFrameHeader(login.size()) + login)) {
+            return false;
+        }
+        while (true) {
             std::array<unsigned char, wire::kFrameHeaderSize> header{};
-            asio::read(*socket, asio::buffer(header), ec);
-            if (ec) {
-                break;
+            if (readExactly(*socket, header.data(), header.size())) {
+                return false;
             }
             std::string body((std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
                                  (std::size_t{header[2]} << 8) | header[3],
                              '\0');
-            asio::read(*socket, asio::buffer(body), ec);
             wire::Json message;
-            if (!ec && wire::deserialize(body, encoding, message) && message.is_object() &&
+            if (readExactly(*socket, body.data(), body.size())) {
+                return false;
+            }
+            if (wire::deserialize(body, encoding, message) && message.is_object() &&
                 message.value("id", wire::Json()) == id) {
                 return true;
             }
         }
-        if (ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::timed_out) {
-            std::abort();  // the simulator hung
-        }
-        return false;
     }
 
     asio::io_context &io;
