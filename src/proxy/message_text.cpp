@@ -18,6 +18,25 @@ QString translatedArg(const std::string &arg)
     return QCoreApplication::translate("QObject", arg.c_str());
 }
 
+// Whether QString::arg finds a placeholder to fill: a '%', an optional 'L', then a digit. Where it
+// finds none it leaves the text as it is and prints a warning, so a controller sending more
+// arguments than its texts take would fill the log with one warning per surplus argument.
+bool hasPlaceholder(const QString &text)
+{
+    const int size = text.size();
+    for (int i = text.indexOf(QLatin1Char('%')); i >= 0 && i + 1 < size;
+         i = text.indexOf(QLatin1Char('%'), i + 1)) {
+        int next = i + 1;
+        if (text[next] == QLatin1Char('L')) {
+            ++next;
+        }
+        if (next < size && text[next].digitValue() != -1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int displayLevel(int level)
@@ -51,6 +70,9 @@ QString fillTemplate(const QString &tmpl, const std::vector<std::string> &args)
 {
     QString text = tmpl;
     for (const auto &arg : args) {
+        if (!hasPlaceholder(text)) {
+            break;  // an argument can bring placeholders only into a text that has one left
+        }
         text = text.arg(translatedArg(arg));
     }
     return text;

@@ -13,6 +13,7 @@
 #include "proxy_support.h"
 #include "robot_proxy/robot_proxy.h"
 #include "sdk_handlers.h"
+#include "test_support/log_capture.h"
 
 namespace proxy_test
 {
@@ -54,6 +55,35 @@ TEST(MessageText, SourceFieldsAndFrameAsQtMakesThem)
             EXPECT_EQ(frameText(code, text), QStringLiteral("[%1] %2").arg(QString::number(code), text))
                 << code;
         }
+    }
+}
+
+// Filling a template must give what QString::arg gives applied once per argument, and a controller that
+// sends more arguments than placeholders must not make Qt warn once per message.
+TEST(MessageText, TemplatesFillAsQtArgWithoutWarningsForSurplusArguments)
+{
+    using namespace temla::korvu_sdk::detail;
+    const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
+        {QStringLiteral("joint%1 error: over current"), {"3"}},
+        {QStringLiteral("joint%1 error: over current"), {"3", "surplus", "more"}},
+        {QStringLiteral("no placeholder"), {"a", "b"}},
+        {QStringLiteral("%2 before %1"), {"a", "b", "c"}},
+        {QStringLiteral("Slow down level changed to %1(%2%)"), {"2", "50", "x"}},
+        {QStringLiteral("left %1 %3"), {"a"}},
+        {QStringLiteral("%1"), {"brings %1 along", "filled", "surplus"}},
+        {QStringLiteral("%L1 and %01 and %99 and %"), {"a", "b", "c", "d"}},
+        {QStringLiteral("trailing %"), {"a"}},
+        {QStringLiteral("%L"), {"a"}},
+        {QString::fromUtf8("arabic digit %\xd9\xa3"), {"a", "b"}},
+    };
+    for (const auto &[tmpl, args] : cases) {
+        QString expected = tmpl;
+        for (const auto &arg : args) {
+            expected = expected.arg(QString::fromStdString(arg));
+        }
+        test_support::LogCapture::clear();
+        EXPECT_EQ(fillTemplate(tmpl, args), expected) << tmpl.toStdString();
+        EXPECT_EQ(test_support::LogCapture::countContaining("QString::arg"), 0) << tmpl.toStdString();
     }
 }
 
