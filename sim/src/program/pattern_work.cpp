@@ -35,45 +35,30 @@ std::size_t classEnd(std::string_view p, std::size_t i)
     return j < p.size() ? j + 1 : p.size();
 }
 
+// The named classes %a, %c, ... with the character tests that define them.
+struct NamedClass {
+    char name;
+    int (*test)(int);
+};
+constexpr NamedClass kNamedClasses[] = {
+    {'a', [](int c) { return std::isalpha(c); }}, {'c', [](int c) { return std::iscntrl(c); }},
+    {'d', [](int c) { return std::isdigit(c); }}, {'g', [](int c) { return std::isgraph(c); }},
+    {'l', [](int c) { return std::islower(c); }}, {'p', [](int c) { return std::ispunct(c); }},
+    {'s', [](int c) { return std::isspace(c); }}, {'u', [](int c) { return std::isupper(c); }},
+    {'w', [](int c) { return std::isalnum(c); }}, {'x', [](int c) { return std::isxdigit(c); }},
+};
+
 // %a, %d, ... and their complements in upper case; any other escaped character stands for itself.
 bool classMatches(unsigned char c, unsigned char name)
 {
-    bool matches = false;
-    switch (std::tolower(name)) {
-        case 'a':
-            matches = std::isalpha(c) != 0;
-            break;
-        case 'c':
-            matches = std::iscntrl(c) != 0;
-            break;
-        case 'd':
-            matches = std::isdigit(c) != 0;
-            break;
-        case 'g':
-            matches = std::isgraph(c) != 0;
-            break;
-        case 'l':
-            matches = std::islower(c) != 0;
-            break;
-        case 'p':
-            matches = std::ispunct(c) != 0;
-            break;
-        case 's':
-            matches = std::isspace(c) != 0;
-            break;
-        case 'u':
-            matches = std::isupper(c) != 0;
-            break;
-        case 'w':
-            matches = std::isalnum(c) != 0;
-            break;
-        case 'x':
-            matches = std::isxdigit(c) != 0;
-            break;
-        default:
-            return name == c;
+    const int lower = std::tolower(name);
+    for (const auto &named : kNamedClasses) {
+        if (named.name == lower) {
+            const bool matches = named.test(c) != 0;
+            return std::isupper(name) ? !matches : matches;
+        }
     }
-    return std::isupper(name) ? !matches : matches;
+    return name == c;
 }
 
 // A set's inside (between '[' and the closing ']'): characters, ranges a-z, classes, '^' first.
