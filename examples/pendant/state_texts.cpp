@@ -1,7 +1,8 @@
 #include "state_texts.h"
 
-#include <array>
 #include <string>
+
+#include "robot_proxy/mode_names.h"
 
 namespace pendant
 {
@@ -15,6 +16,14 @@ QString afterPrefix(const std::string &text)
 {
     const auto dot = text.find('.');
     return QString::fromStdString(dot == std::string::npos ? text : text.substr(dot + 1));
+}
+
+// The text of an enumeration value from its table without the prefix, or its number when unknown.
+template <typename Mode, std::size_t N>
+QString tableText(const std::string_view (&texts)[N], Mode mode)
+{
+    const auto value = static_cast<std::size_t>(mode);
+    return value < N ? afterPrefix(std::string(texts[value])) : QString::number(static_cast<int>(mode));
 }
 
 const QColor kGreen(0x5c, 0xb8, 0x5c);
@@ -36,17 +45,12 @@ QString safetyModeText(SafetyModeType mode)
 
 QString operationalModeText(temla::common_interface::OperationalModeType mode)
 {
-    static const std::array<const char *, 3> k_names = {"Disabled", "Automatic", "Manual"};
-    const auto value = static_cast<int>(mode);
-    return value >= 0 && value < 3 ? k_names[static_cast<std::size_t>(value)] : QString::number(value);
+    return tableText(temla::common_interface::kOperationalModeTexts, mode);
 }
 
 QString runtimeStateText(temla::common_interface::RuntimeState state)
 {
-    static const std::array<const char *, 8> k_names = {"Running",  "Retracting", "Pausing", "Paused",
-                                                        "Stepping", "Stopping",   "Stopped", "Aborting"};
-    const auto value = static_cast<int>(state);
-    return value >= 0 && value < 8 ? k_names[static_cast<std::size_t>(value)] : QString::number(value);
+    return tableText(temla::common_interface::kRuntimeStateTexts, state);
 }
 
 QColor robotModeColour(RobotModeType mode)

@@ -8,7 +8,8 @@
 /// "RobotModeType.NoController" or "SafetyModeType.Undefined". The text forms of RobotModeType and
 /// SafetyModeType are produced by temla::common_interface::toString, defined next to the enumerations in
 /// korvu_sdk/types.h (included here); out-of-range values give "RobotModeType.Unkown" and
-/// "SafetyModeType.Unkown". OperationalModeType has no toString; its texts are kOperationalModeTexts.
+/// "SafetyModeType.Unkown". OperationalModeType has no toString; its texts are kOperationalModeTexts,
+/// and those of RuntimeState kRuntimeStateTexts.
 ///
 /// The *FromText functions compare the text byte for byte (case-sensitive) with the text form of each
 /// value in ascending order and return the first equal one, or nothing. The "Unkown" texts match no
@@ -29,6 +30,13 @@ inline constexpr std::string_view kOperationalModeTexts[] = {
     "OperationalModeType.Disabled",
     "OperationalModeType.Automatic",
     "OperationalModeType.Manual",
+};
+
+/// Text form of RuntimeState value i (0 Running to 7 Aborting), for display: the controller reports
+/// runtime states as numbers, so these texts are never matched.
+inline constexpr std::string_view kRuntimeStateTexts[] = {
+    "RuntimeState.Running",  "RuntimeState.Retracting", "RuntimeState.Pausing", "RuntimeState.Paused",
+    "RuntimeState.Stepping", "RuntimeState.Stopping",   "RuntimeState.Stopped", "RuntimeState.Aborting",
 };
 
 /// Matches the text forms of values -1 to 11.

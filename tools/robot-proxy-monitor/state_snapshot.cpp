@@ -1,7 +1,6 @@
 #include "state_snapshot.h"
 
 #include <algorithm>
-#include <array>
 
 #include "robot_proxy/realtime_robot_state.h"
 #include "robot_proxy/robot_proxy.h"
@@ -113,17 +112,6 @@ nlohmann::ordered_json toJson(const StateSnapshot &state)
             {"tcp_pose", state.tcp_pose},
             {"speed_fraction", state.speed_fraction},
             {"io", toJson(state.io)}};
-}
-
-std::string runtimeStateText(temla::common_interface::RuntimeState state)
-{
-    static constexpr std::array<const char *, 8> k_names = {"Running",  "Retracting", "Pausing", "Paused",
-                                                            "Stepping", "Stopping",   "Stopped", "Aborting"};
-    const auto value = static_cast<int>(state);
-    if (value >= 0 && value < static_cast<int>(k_names.size())) {
-        return k_names[static_cast<std::size_t>(value)];
-    }
-    return std::to_string(value);
 }
 
 }  // namespace monitor

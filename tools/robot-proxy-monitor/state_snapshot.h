@@ -52,7 +52,4 @@ StateSnapshot readSnapshot(temla::korvu_sdk::RobotProxy &proxy);
 // Keys named after the getters; enumerations as integers.
 nlohmann::ordered_json toJson(const StateSnapshot &state);
 
-// Text of a program runtime state ("Running", "Paused", ...), or its number when unknown.
-std::string runtimeStateText(temla::common_interface::RuntimeState state);
-
 }  // namespace monitor

@@ -26,13 +26,12 @@ std::string shortName(const std::string &full)
     return dot == std::string::npos ? full : full.substr(dot + 1);
 }
 
-std::string operationalModeText(temla::common_interface::OperationalModeType mode)
+// The text of an enumeration value from its table without the prefix, or its number when unknown.
+template <typename Mode, std::size_t N>
+std::string shortText(const std::string_view (&texts)[N], Mode mode)
 {
     const auto value = static_cast<std::size_t>(mode);
-    if (value < std::size(temla::common_interface::kOperationalModeTexts)) {
-        return std::string(temla::common_interface::kOperationalModeTexts[value]);
-    }
-    return std::to_string(static_cast<int>(mode));
+    return value < N ? shortName(std::string(texts[value])) : std::to_string(static_cast<int>(mode));
 }
 
 std::string fixed(double value, int decimals, int width)
@@ -107,13 +106,13 @@ std::string modesText(const StateSnapshot &state)
 {
     return "robot " + shortName(temla::common_interface::toString(state.robot_mode)) + "  safety " +
            shortName(temla::common_interface::toString(state.safety_mode)) + "  operational " +
-           shortName(operationalModeText(state.operational_mode));
+           shortText(temla::common_interface::kOperationalModeTexts, state.operational_mode);
 }
 
 std::string programText(const StateSnapshot &state)
 {
-    return runtimeStateText(state.runtime_state) + "  task " + std::to_string(state.thread_id) + "  line " +
-           std::to_string(state.line_number);
+    return shortText(temla::common_interface::kRuntimeStateTexts, state.runtime_state) + "  task " +
+           std::to_string(state.thread_id) + "  line " + std::to_string(state.line_number);
 }
 
 std::string robotText(const StateSnapshot &state)
