@@ -199,6 +199,17 @@ void RtdeClient::setEventHandler(EventHandler handler)
 {
     core->setEventHandler(std::move(handler));
 }
+int RtdeClient::setRequestTimeout(int timeout_ms)
+{
+    core->setRequestTimeout(timeout_ms);
+    return 0;
+}
+
+int RtdeClient::requestTimeout() const
+{
+    return core->requestTimeout();
+}
+
 int RtdeClient::setLivenessTimeout(int timeout_ms)
 {
     core->setLivenessTimeout(timeout_ms);

@@ -135,6 +135,17 @@ void ScriptClient::setEventHandler(EventHandler handler)
 {
     core->setEventHandler(std::move(handler));
 }
+int ScriptClient::setRequestTimeout(int timeout_ms)
+{
+    core->setRequestTimeout(timeout_ms);
+    return 0;
+}
+
+int ScriptClient::requestTimeout() const
+{
+    return core->requestTimeout();
+}
+
 int ScriptClient::setLivenessTimeout(int timeout_ms)
 {
     core->setLivenessTimeout(timeout_ms);

@@ -375,7 +375,10 @@ protected:
 
 TEST_F(RtdeAgainstFake, BoundedLogoutDoesNotWaitTheRequestBound)
 {
-    // The fixture's server never answers a logout (the teardown benchmark measures the bound).
+    // The fixture's server never answers a logout. Longer than the test's time-out: waiting for the
+    // request bound would fail the test.
+    rtde.setRequestTimeout(3600 * 1000);
+    EXPECT_EQ(rtde.requestTimeout(), 3600 * 1000);
     EXPECT_EQ(rtde.logout(20), 0);
     EXPECT_FALSE(rtde.hasLogined());
 }

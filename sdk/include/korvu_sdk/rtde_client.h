@@ -68,6 +68,11 @@ public:
     void setLogHandler(LogHandler handler);
     /// Receives the client's connection events.
     void setEventHandler(EventHandler handler);
+    /// Bounds every later request, in milliseconds (values below 1 are taken as 1); default
+    /// kDefaultRequestTimeoutMs. Returns 0.
+    int setRequestTimeout(int timeout_ms);
+    /// The bound in force, in milliseconds.
+    int requestTimeout() const;
     /// How long a connection may carry nothing from the server before it is closed as lost
     /// (event 1), in milliseconds; default kLivenessTimeoutMs, 0 turns the check off. Applies from
     /// the next connect(). Returns 0.
