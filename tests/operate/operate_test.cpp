@@ -38,9 +38,10 @@ TEST_F(Operate, PowerOnAndBrakeReleaseReachRunningThroughEveryMode)
     bringUp();
     waitUntil([] { return false; }, 100ms);
 
-    // The frames and the mode messages (30045) both report each mode. They come over two connections,
-    // so a frame built just before a mode change may land after the message announcing it: every mode
-    // must appear in order, each report must be one of them, and the last one must be Running.
+    // The frames (through the cache) and the mode messages (30045) both report each mode. The recorder
+    // queues every signal, and the cache's reports reach the proxy through a queued connection first,
+    // so one can land after a mode message sent later: every mode must appear in order, each report
+    // must be one of them, and the last one must be Running.
     const std::vector<int> expected{4, 5, 6, 8};
     std::vector<int> reported;
     for (const auto &entry : recorder.named("robotModeChanged")) {
