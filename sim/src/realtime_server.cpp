@@ -160,6 +160,24 @@ void RealtimeServer::scheduleTick(const std::weak_ptr<Session> &weak, int channe
 bool RealtimeServer::sendFrame(Session &session, Channel &channel)
 {
     advanceModel();
+    if (!channel.carries_messages) {
+        sendPendingMessages(session);
+    }
+    return sendSample(session, channel);
+}
+
+void RealtimeServer::sendPendingMessages(Session &session)
+{
+    for (auto &entry : session.channels) {
+        // Each frame takes at least one message off the queue.
+        while (entry.second.carries_messages && !entry.second.pending.empty()) {
+            sendSample(session, entry.second);
+        }
+    }
+}
+
+bool RealtimeServer::sendSample(Session &session, Channel &channel)
+{
     if (channel.messages_only && channel.pending.empty()) {
         return false;
     }

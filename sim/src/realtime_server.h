@@ -37,8 +37,13 @@ public:
 private:
     korvu_wire::Json setTopic(const std::shared_ptr<Session> &session, const korvu_wire::Json &params);
     void scheduleTick(const std::weak_ptr<Session> &weak, int channel_id);
-    // Sends the channel's frame; returns false when there was nothing to send.
+    // Advances the model and sends the channel's frame; returns false when there was nothing to send.
     bool sendFrame(Session &session, Channel &channel);
+    // The session's pending robot messages, before a frame that samples the state now: a client must
+    // not see a state before the messages that tell how it was reached.
+    void sendPendingMessages(Session &session);
+    // The channel's frame of the model as it is; false when there was nothing to send.
+    bool sendSample(Session &session, Channel &channel);
 
     Simulator::Impl &sim;
     void scheduleClock();

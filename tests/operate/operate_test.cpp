@@ -34,14 +34,16 @@ TEST_F(Operate, PowerOnAndBrakeReleaseReachRunningThroughEveryMode)
 {
     ASSERT_TRUE(waitUntil([&] { return cache->getRobotModeType() == RobotModeType::PowerOff; }));
     sim->resetCallCounts();
-    SignalRecorder recorder(proxy.get(), Qt::QueuedConnection);
+    // Connected as an application connects (Qt::AutoConnection): the proxy's own reports and those it
+    // forwards from the cache then arrive in the order they were made. A queued recorder would add a
+    // second hop to the cache's reports only and could reorder them.
+    SignalRecorder recorder(proxy.get(), Qt::AutoConnection);
     bringUp();
     waitUntil([] { return false; }, 100ms);
 
-    // The frames (through the cache) and the mode messages (30045) both report each mode. The recorder
-    // queues every signal, and the cache's reports reach the proxy through a queued connection first,
-    // so one can land after a mode message sent later: every mode must appear in order, each report
-    // must be one of them, and the last one must be Running.
+    // The frames (through the cache) and the mode messages (30045) both report each mode, so a mode may
+    // be reported twice: every mode must appear in order, each report must be one of them, and the
+    // last one must be Running.
     const std::vector<int> expected{4, 5, 6, 8};
     std::vector<int> reported;
     for (const auto &entry : recorder.named("robotModeChanged")) {
