@@ -1,6 +1,7 @@
 // The simulator's servers against a raw client speaking the framed protocol directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <memory>
@@ -368,6 +369,38 @@ TEST(SimulatorStreaming, FirstFrameDoesNotWaitForThePeriod)
     auto frame = client.receive();
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ((*frame)["method"], korvu_wire::kFrameNotification);
+}
+
+TEST(SimulatorStreaming, RobotMessagesGoOutBeforeAFrameThatShowsWhatTheyAnnounce)
+{
+    Simulator sim;  // the robot runs
+    sim.start();
+    RawClient client(sim.realtimePort(), Encoding::MsgPack);
+    ASSERT_TRUE(client.login());
+    // The messages at the lowest rate: after their first frame, only the state channel's frames can
+    // bring them out in time.
+    ASSERT_TRUE(client.call("setTopic", Json::array({false, {"R1_message"}, 0.001, 0})).contains("result"));
+    ASSERT_TRUE(
+        client.call("setTopic", Json::array({false, {"R1_robot_mode"}, 100.0, 1})).contains("result"));
+    sim.injectMessage({7, 1, 30045, "robot1", {"RobotModeType.Idle"}});
+    sim.setRobotMode(0, common_interface::RobotModeType::Idle);
+
+    bool announced = false;
+    for (int frames = 0; frames < 1000; ++frames) {
+        auto frame = client.receive();
+        ASSERT_TRUE(frame.has_value());
+        const Json &params = (*frame)["params"];
+        if (params["channel"] == 0) {
+            const auto batch = std::get<std::vector<common_interface::RobotMsg>>(
+                korvu_wire::decodeValue(params["values"][0], korvu_sdk::InputParser::Type::RobotMsgVector));
+            announced = announced || std::any_of(batch.begin(), batch.end(),
+                                                 [](const auto &m) { return m.code == 30045; });
+        } else if (params["values"][0] == static_cast<int>(common_interface::RobotModeType::Idle)) {
+            EXPECT_TRUE(announced) << "a frame showed Idle before the message announcing it";
+            return;
+        }
+    }
+    FAIL() << "no frame showed Idle";
 }
 
 TEST_F(SimulatorTest, ScriptsAreRecordedAndCallbacksPushed)
