@@ -1,15 +1,13 @@
-# pkg-config files for the installed libraries (component "development"). They are relocatable:
-# the prefix is derived from the file's own place (${pcfiledir}), so a prefix unpacked anywhere
-# (dpkg -x, a copied SDK folder) works with PKG_CONFIG_PATH alone.
+# pkg-config files for the installed libraries (component "development"). Each names the prefix it is
+# installed to, normalised (`cmake --install --prefix <p>` gives <p>, the Debian packages /usr), so that
+# `pkg-config --variable=libdir` gives a clean folder for an application's run path. They are written
+# at install time: the prefix is only known then.
 set(_robot_proxy_pc_template ${CMAKE_CURRENT_LIST_DIR}/pkgconfig.pc.in)
 
 # robot_proxy_install_pkg_config(<library target> DESCRIPTION <text> [REQUIRES <module>...]
-#                                [LIBS_PRIVATE <flag>...] [CFLAGS <flag>...])
+#                                [LIBS_PRIVATE <flag>...])
 function(robot_proxy_install_pkg_config target)
-  cmake_parse_arguments(PC "" "DESCRIPTION" "REQUIRES;LIBS_PRIVATE;CFLAGS" ${ARGN})
-  set(PC_DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-  file(RELATIVE_PATH PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-  string(REGEX REPLACE "/$" "" PC_PREFIX_FROM_PCFILEDIR "${PC_PREFIX_FROM_PCFILEDIR}")
+  cmake_parse_arguments(PC "" "DESCRIPTION" "REQUIRES;LIBS_PRIVATE" ${ARGN})
   set(PC_NAME ${target})
   get_target_property(PC_LIBRARY ${target} OUTPUT_NAME)
   if(NOT PC_LIBRARY)
@@ -17,8 +15,18 @@ function(robot_proxy_install_pkg_config target)
   endif()
   list(JOIN PC_REQUIRES " " PC_REQUIRES)
   list(JOIN PC_LIBS_PRIVATE " " PC_LIBS_PRIVATE)
-  list(JOIN PC_CFLAGS " " PC_CFLAGS)
-  configure_file(${_robot_proxy_pc_template} ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc DESTINATION ${PC_DESTINATION}
+  # Everything but the prefix now; the install step fills in @PC_PREFIX@.
+  set(PC_PREFIX "@PC_PREFIX@")
+  set(_staged ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc.in)
+  configure_file(${_robot_proxy_pc_template} ${_staged} @ONLY)
+  # One file per destination, so that installs to different places may run at the same time.
+  install(CODE "
+    cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE PC_PREFIX)
+    string(REGEX REPLACE \"(.)/$\" \"\\\\1\" PC_PREFIX \"\${PC_PREFIX}\")
+    string(MD5 _pc_token \"\$ENV{DESTDIR}\${PC_PREFIX}\")
+    set(_pc_file \"${PROJECT_BINARY_DIR}/pkgconfig/\${_pc_token}/${target}.pc\")
+    configure_file(\"${_staged}\" \"\${_pc_file}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
+      FILES \"\${_pc_file}\")"
     COMPONENT development)
 endfunction()

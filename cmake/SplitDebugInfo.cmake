@@ -56,6 +56,7 @@ if(MODE STREQUAL "strip")
   message(STATUS "Stripped: ${INSTALLED}")
 elseif(MODE STREQUAL "keep")
   get_filename_component(dir ${DEBUG_ROOT}/${relative} DIRECTORY)
-  # file(COPY): DEBUG_ROOT already holds DESTDIR, which file(INSTALL) would prepend again.
-  file(COPY ${debug_file} DESTINATION ${dir})
+  # file(COPY): DEBUG_ROOT already holds DESTDIR, which file(INSTALL) would prepend again. Data,
+  # not a program: objcopy leaves the binary's execute bits on it.
+  file(COPY ${debug_file} DESTINATION ${dir} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev
+  build-essential cmake ninja-build pkg-config dpkg-dev lintian
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libeigen3-dev libceres-dev
   nlohmann-json3-dev libasio-dev liblua5.4-dev

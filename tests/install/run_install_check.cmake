@@ -74,11 +74,46 @@ if(NOT CONFIG STREQUAL "Debug")
   endforeach()
 endif()
 
+# An application without the simulator needs no Lua: find_package(robot_proxy) configures where
+# pkg-config knows no module at all, and the component sim then names what it lacks.
+set(no_modules ${WORK_DIR}/no_pkg_config_modules)
+file(MAKE_DIRECTORY ${no_modules})
+set(without_lua ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH PKG_CONFIG_LIBDIR=${no_modules})
+run(${without_lua} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix})
+execute_process(COMMAND ${without_lua} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer_sim
+    -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCOMPONENTS=sim
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(result EQUAL 0 OR NOT out MATCHES "component sim needs Lua 5\\.4")
+  message(FATAL_ERROR "find_package(robot_proxy COMPONENTS sim) without Lua does not say so:\n${out}")
+endif()
+
+set(sanitize_flags)
 set(flags)
 if(SANITIZE)
+  set(sanitize_flags -fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE} -fno-omit-frame-pointer"
             "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE}")
 endif()
+
+# pkg-config as docs/packaging.md shows it: the .pc files name the prefix they were installed to and
+# give its clean library folder, which the program takes as its run path.
+function(pkg_config out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig pkg-config ${ARGN}
+    OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+pkg_config(libdir --variable=libdir robot_proxy)
+pkg_config(link_dirs --libs-only-L robot_proxy)
+if(NOT libdir STREQUAL "${prefix}/${LIBDIR}" OR NOT link_dirs STREQUAL "-L${prefix}/${LIBDIR}")
+  message(FATAL_ERROR "pkg-config gives the library folder ${libdir} (${link_dirs}), not ${prefix}/${LIBDIR}")
+endif()
+pkg_config(pc_flags --cflags --libs robot_proxy)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run(${CXX} -std=c++17 -fPIC ${sanitize_flags} ${PKG_CONFIG_EXAMPLE} ${pc_flags} -Wl,-rpath,${libdir}
+    -o ${WORK_DIR}/pkg_config_example)
+run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/pkg_config_example
+    ${prefix}/share/robot_proxy/translations/robot_proxy_de.qm)
 run(${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_BUILD_TYPE=Release ${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)

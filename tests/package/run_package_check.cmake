@@ -28,7 +28,8 @@ run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${packages} ${config
 
 # Every component became a package; the ones with binaries depend on Debian's libraries
 # as dpkg-shlibdeps computed them.
-set(expected_packages librobot-proxy0 librobot-proxy-dev robot-proxy-tools robot-proxy-doc robot-proxy-dbgsym)
+set(expected_packages librobot-proxy0 librobot-proxy-dev librobot-proxy-sim-dev robot-proxy-tools robot-proxy-doc
+                      robot-proxy-dbgsym)
 if(PYTHON_DIR AND PYTHON)
   list(APPEND expected_packages python3-robot-math)
 endif()
@@ -48,6 +49,32 @@ foreach(expected "libqt5core5a" "libceres3")
 endforeach()
 if(NOT tools_depends MATCHES "librobot-proxy0 \\(= " OR NOT tools_depends MATCHES "libqt5core5a \\(>=")
   message(FATAL_ERROR "robot-proxy-tools has unexpected dependencies: ${tools_depends}")
+endif()
+# Lua is the simulator's: its package needs the development files, the library's does not.
+deb_field(${deb_librobot-proxy-dev} Depends dev_depends)
+deb_field(${deb_librobot-proxy-sim-dev} Depends sim_depends)
+if(dev_depends MATCHES "lua" OR NOT sim_depends MATCHES "liblua5\\.4-dev" OR NOT sim_depends MATCHES "librobot-proxy-dev \\(= ")
+  message(FATAL_ERROR "Lua is not the simulator's alone: librobot-proxy-dev depends on ${dev_depends}, "
+                      "librobot-proxy-sim-dev on ${sim_depends}")
+endif()
+# The Python module is built for one interpreter version and imports numpy.
+if(PYTHON_DIR AND PYTHON)
+  deb_field(${deb_python3-robot-math} Depends python_depends)
+  if(NOT python_depends MATCHES "python3 \\(>= [0-9]+\\.[0-9]+~\\), python3 \\(<< [0-9]+\\.[0-9]+\\)"
+     OR NOT python_depends MATCHES "python3-numpy")
+    message(FATAL_ERROR "python3-robot-math does not name its interpreter version and numpy: ${python_depends}")
+  endif()
+endif()
+
+# Debian's checks: no errors. Packages of unoptimised builds (the sanitizer presets) carry their
+# debug info inside and are not for distribution.
+if(NOT CONFIG STREQUAL "Debug")
+  file(GLOB debs ${packages}/*.deb)
+  execute_process(COMMAND lintian --fail-on error ${debs}
+    RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "lintian reports errors in the packages:\n${report}")
+  endif()
 endif()
 
 file(GLOB debs ${packages}/*.deb)
@@ -81,26 +108,14 @@ set(sanitize_flags)
 if(SANITIZE)
   set(sanitize_flags -fsanitize=${SANITIZE} -fno-omit-frame-pointer)
 endif()
-set(qm ${usr}/share/robot_proxy/translations/robot_proxy_de.qm)
 
-# pkg-config: the .pc files are relocatable, so PKG_CONFIG_PATH alone points at the unpacked root.
-# The program's own run path stands for where an application finds the library; the library
-# finds its sibling korvu_sdk itself.
-function(pkg_config out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${usr}/${LIBDIR}/pkgconfig pkg-config ${ARGN}
-    OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-pkg_config(includedir --variable=includedir robot_proxy)
-file(REAL_PATH ${includedir} includedir)
-if(NOT includedir STREQUAL "${usr}/include")
-  message(FATAL_ERROR "pkg-config does not point into the unpacked root: ${includedir}")
+# The .pc files name the packages' prefix, /usr (the install test builds a program with them).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${usr}/${LIBDIR}/pkgconfig
+    pkg-config --variable=libdir robot_proxy
+  OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(NOT libdir STREQUAL "/usr/${LIBDIR}")
+  message(FATAL_ERROR "the packaged robot_proxy.pc gives the library folder ${libdir}, not /usr/${LIBDIR}")
 endif()
-pkg_config(pc_flags --cflags --libs robot_proxy)
-separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
-run(${CXX} -std=c++17 ${sanitize_flags} ${PKG_CONFIG_EXAMPLE} ${pc_flags} -Wl,-rpath,${usr}/${LIBDIR}
-    -o ${WORK_DIR}/pkg_config_example)
-run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/pkg_config_example ${qm})
 
 # find_package: the install test's example, against the unpacked root.
 set(cmake_flags)

@@ -1,5 +1,6 @@
-// Built with nothing but `pkg-config --cflags --libs robot_proxy` against the unpacked packages:
-// a proxy that has not connected yet, and the catalogue in English and in the shipped German.
+// Built against the installed prefix with nothing but `pkg-config --cflags --libs robot_proxy` and a run
+// path to its libdir: a proxy that has not connected yet, and the catalogue in English and in the
+// shipped German.
 
 #include <QCoreApplication>
 #include <QTranslator>
