@@ -66,6 +66,14 @@ if(PYTHON_DIR AND PYTHON)
   endif()
 endif()
 
+# The split debug files are data, not programs.
+execute_process(COMMAND dpkg-deb --contents ${deb_robot-proxy-dbgsym} OUTPUT_VARIABLE debug_files
+  COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "\n-[-rwsStT]*x[^\n]*\\.debug" executable_debug_files "\n${debug_files}")
+if(executable_debug_files)
+  message(FATAL_ERROR "robot-proxy-dbgsym holds executable debug files:\n${executable_debug_files}")
+endif()
+
 # Debian's checks: no errors. Packages of unoptimised builds (the sanitizer presets) carry their
 # debug info inside and are not for distribution.
 if(NOT CONFIG STREQUAL "Debug")
