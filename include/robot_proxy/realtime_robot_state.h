@@ -199,7 +199,9 @@ public:
     /// @name Realtime subscriptions
     /// @{
 
-    /// Subscribes the four realtime channels for the robots known now; always 0.
+    /// Subscribes the four realtime channels for the robots known now. 0 when all four are subscribed;
+    /// else the first failure: a negative setTopic result (no channel) or subscribe's result. The
+    /// channels after a failing one are still asked for.
     int configSubscribe();
     /// @}
 

@@ -12,6 +12,10 @@
 /// (all argument types are registered). nonblock_connect/nonblock_connect2 and the fieldbus table fills
 /// run on detached worker threads. The workers share ownership of the state they use; destroying the
 /// proxy cancels them (a waiting table fill stops at once) and never waits for them.
+///
+/// Slots. No signal is emitted while the library holds a lock of its own. A slot of `connected`,
+/// `logined` or `disconnected` may call disconnectFromServer() or destroy the proxy (delete or
+/// deleteLater): the emitting operation does not touch the proxy again once it is gone.
 
 #include <QMetaType>
 #include <QObject>
@@ -72,17 +76,22 @@ public:
     enum class Failure : int {
         /// no failure recorded
         None = 0,
-        NotConnected = 1,        ///< login before connect, or a client lost its connection
-        ConnectFailed = 2,       ///< a server refused the connection or did not answer within its bound
-        BadAddress = 3,          ///< the address or port cannot be used
-        LoginRejected = 4,       ///< the controller refused the user name or password
-        NoAnswer = 5,            ///< a request timed out or the connection broke while it waited
-        NoMessageChannel = 6,    ///< the controller gave the robot messages no realtime channel
-        RefreshFailed = 7,       ///< the robot list or the runtime state could not be read at login
-        OutOfRange = 8,          ///< selectRobot with an index outside the robot names
-        FieldbusUnreadable = 9,  ///< the robot is selected, its fieldbus registers could not be read
-        ScriptNotSent = 10,      ///< the script client did not take the script
+        NotConnected = 1,         ///< login before connect, or a client lost its connection
+        ConnectFailed = 2,        ///< a server refused the connection or did not answer within its bound
+        BadAddress = 3,           ///< the address or port cannot be used
+        LoginRejected = 4,        ///< the controller refused the user name or password
+        NoAnswer = 5,             ///< a request timed out or the connection broke while it waited
+        NoMessageChannel = 6,     ///< the controller gave the robot messages no realtime channel
+        RefreshFailed = 7,        ///< the robot list or the runtime state could not be read at login
+        OutOfRange = 8,           ///< selectRobot with an index outside the robot names
+        FieldbusUnreadable = 9,   ///< the robot is selected, its fieldbus registers could not be read
+        ScriptNotSent = 10,       ///< the script client did not take the script
+        ConnectedElsewhere = 11,  ///< connect to another address while clients are connected to one
+        NoStateChannel = 12,      ///< the realtime state of the cache got no channel or subscription
     };
+    /// connect's result while a client is still connected to another address or base port: nothing
+    /// is connected or disconnected; disconnectFromServer() first.
+    static constexpr int kConnectedElsewhere = -3;
     /// The last failure: its kind, the underlying code and a text for the operator.
     struct LastError {
         /// Kind of the failure.
@@ -116,22 +125,28 @@ public:
     // ---- Connection and login ----
 
     /// Connects whichever client is not connected yet (RPC at port + 4, realtime at port + 10, script at
-    /// port + 2). 0, or the failing client's result; `connected(ip, port)` when 0.
+    /// port + 2); a client counts as connected once its server answered within the connect bound.
+    /// 0, or the failing client's result; kConnectBadAddress for an empty address or a base port
+    /// whose server ports leave 1 to 65535, before anything connects; kConnectedElsewhere while a
+    /// client is connected to another ip or port. `connected(ip, port)` when 0.
     int connect(const QString &ip, int port);
     /// Runs connect on a detached worker and returns 0 at once; the callback runs on that worker.
     int nonblock_connect(const QString &ip, int port, std::function<void(bool)> callback);
     /// As nonblock_connect; the callback receives connect's result.
     int nonblock_connect2(const QString &ip, int port, std::function<void(int)> callback);
-    /// 0; -1 not connected, RPC login failed or no robot-message channel; -2 realtime, -3 script login.
+    /// 0; -1 not connected, RPC login failed, robot list unreadable, no robot-message channel or the
+    /// cache's realtime state not subscribed; -2 realtime, -3 script login.
     int login(const QString &user, const QString &password);
-    /// Disconnects the three clients.
+    /// Disconnects the three clients and runs the disconnection report, unless this connection's end
+    /// was reported already (a loss, or a call from a slot of the report itself): once per connection.
     int disconnectFromServer();
     /// Whether the clients are connected.
     bool hasConnected();
     /// All three clients logged in and a robot selected.
     bool hasLogined();
-    /// The disconnection report. The SDK's loss events run it once per lost connection, however many
-    /// clients report the loss; the next successful connect arms it again.
+    /// The disconnection report. The SDK's loss events (any of the three clients) and
+    /// disconnectFromServer() run it once per connection, however many clients report the loss; the
+    /// next successful connect arms it again.
     void sendDisconnectedSignal();
     /// Set by every failing operation; a successful one leaves it as it was.
     LastError lastError() const;
@@ -202,7 +217,8 @@ public:
 
     // ---- Script channel ----
 
-    /// 1 for an empty text, otherwise the script client's result.
+    /// 1 for an empty text, otherwise the script client's result (kScriptTooLarge, with the connection
+    /// kept, for a script beyond the frame limit).
     int sendScript(const std::string &script);
     /// The last script sent while the current robot index was selected.
     std::string getScript() const;

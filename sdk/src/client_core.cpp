@@ -45,7 +45,7 @@ int ClientCore::connect(const std::string &ip, int port)
         stale->shutdown();
     }
     auto fresh = std::make_shared<Session>(client_name, encoding, shared_handlers, makeHooks());
-    const int result = fresh->open(ip, port, liveness_ms.load());
+    const int result = fresh->open(ip, port, liveness_ms.load(), connect_ms.load());
     if (result != kConnectOk) {
         return result;
     }

@@ -43,6 +43,8 @@ public:
     int requestTimeout() const { return timeout_ms.load(); }
     // Applies from the next connect(); 0 turns the check off.
     void setLivenessTimeout(int timeout_ms) { liveness_ms = timeout_ms < 0 ? 0 : timeout_ms; }
+    // Bound of connect(): the connection and the server's first answer together.
+    void setConnectTimeout(int timeout_ms) { connect_ms = timeout_ms < 1 ? 1 : timeout_ms; }
     LoginFailure lastLoginFailure() const;
 
     // A request on a logged-in connection; raises KorvuException (kNotConnected, kNotLoggedIn, ...).
@@ -64,6 +66,7 @@ private:
     const std::shared_ptr<Handlers> shared_handlers = std::make_shared<Handlers>();
     std::atomic<int> timeout_ms{kDefaultRequestTimeoutMs};
     std::atomic<int> liveness_ms{kLivenessTimeoutMs};
+    std::atomic<int> connect_ms{kConnectTimeoutMs};
     mutable std::mutex failure_mutex;
     LoginFailure login_failure;
     std::mutex connect_mutex;

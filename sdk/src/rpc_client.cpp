@@ -63,6 +63,12 @@ int RpcClient::setLivenessTimeout(int timeout_ms)
     return 0;
 }
 
+int RpcClient::setConnectTimeout(int timeout_ms)
+{
+    core->setConnectTimeout(timeout_ms);
+    return 0;
+}
+
 int RpcClient::requestTimeout() const
 {
     return core->requestTimeout();

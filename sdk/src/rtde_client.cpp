@@ -216,6 +216,12 @@ int RtdeClient::setLivenessTimeout(int timeout_ms)
     return 0;
 }
 
+int RtdeClient::setConnectTimeout(int timeout_ms)
+{
+    core->setConnectTimeout(timeout_ms);
+    return 0;
+}
+
 std::map<std::string, int> RtdeClient::getOutputMaps()
 {
     try {

@@ -152,6 +152,12 @@ int ScriptClient::setLivenessTimeout(int timeout_ms)
     return 0;
 }
 
+int ScriptClient::setConnectTimeout(int timeout_ms)
+{
+    core->setConnectTimeout(timeout_ms);
+    return 0;
+}
+
 int ScriptClient::sendString(const std::string &text)
 {
     namespace error_code = common_interface::error_code;
@@ -164,6 +170,8 @@ int ScriptClient::sendString(const std::string &text)
             case error_code::kNotConnected:
             case error_code::kNotLoggedIn:
                 return kScriptNotConnected;
+            case error_code::kTooLarge:
+                return kScriptTooLarge;
             case error_code::kTimeout:
             case error_code::kConnectionLost:
             case error_code::kProtocol:

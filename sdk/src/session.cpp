@@ -56,11 +56,12 @@ Session::~Session()
     }
 }
 
-int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
+int Session::open(const std::string &ip, int port, int liveness_timeout_ms, int connect_timeout_ms)
 {
     if (port <= 0 || port > 65535 || ip.empty()) {
         return kConnectBadAddress;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connect_timeout_ms);
     work.emplace(io.get_executor());
     running_threads = 2;
     auto self = shared_from_this();
@@ -97,13 +98,16 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
         done->set_value(ec);
     };
     asio::post(io, [=, port_text = std::to_string(port)] {
-        timer->expires_after(std::chrono::milliseconds(kConnectTimeoutMs));
-        timer->async_wait([socket, settle](asio::error_code ec) {
-            if (!ec) {
-                asio::error_code ignored;
-                socket->close(ignored);
-                settle(asio::error::timed_out);
+        timer->expires_at(deadline);
+        // The time-out may already be queued when the connect completes: cancelling the timer then no
+        // longer stops this handler, which must not close the socket the caller now owns.
+        timer->async_wait([socket, settle, finished](asio::error_code ec) {
+            if (ec || *finished) {
+                return;
             }
+            asio::error_code ignored;
+            socket->close(ignored);
+            settle(asio::error::timed_out);
         });
         // A numeric address needs no resolver, whose asynchronous form starts a thread of its own.
         asio::error_code not_numeric;
@@ -154,8 +158,39 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms)
             }
         });
     }
+    std::string silence;
+    if (!confirmServer(deadline, silence)) {
+        KORVU_LOG(*shared_handlers, kLogWarning,
+                  name + " connect to " + ip + ":" + std::to_string(port) + " failed: " + silence);
+        shutdown();
+        return kConnectFailed;
+    }
     KORVU_LOG(*shared_handlers, kLogInfo, name + " connected to " + ip + ":" + std::to_string(port));
     return kConnectOk;
+}
+
+// The kernel completes the handshake for a stopped server too: only an answer shows that the server
+// runs. An error answer (a server that does not know `ping`) is an answer all the same.
+bool Session::confirmServer(std::chrono::steady_clock::time_point deadline, std::string &why)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    try {
+        request(korvu_wire::kPing, Json::array(),
+                static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
+    } catch (const KorvuException &e) {
+        switch (e.code()) {
+            case error_code::kNotConnected:
+            case error_code::kTimeout:
+            case error_code::kConnectionLost:
+            case error_code::kProtocol:
+                why = std::string("no answer: ") + e.what();
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
 }
 
 void Session::startLiveness(int timeout_ms)
@@ -334,9 +369,6 @@ Json Session::request(const std::string &method, Json params, int timeout_ms, Re
     if (std::this_thread::get_id() == io_thread_id) {
         throw KorvuException(error_code::kProtocol, "request issued on the " + name + " I/O thread");
     }
-    auto waiter = std::make_shared<Pending>();
-    waiter->hook = std::move(hook);
-    auto result = waiter->promise.get_future();
     int64_t id = 0;
     {
         std::lock_guard<std::mutex> lock(pending_mutex);
@@ -344,9 +376,26 @@ Json Session::request(const std::string &method, Json params, int timeout_ms, Re
             throw KorvuException(error_code::kNotConnected, name + " client is not connected");
         }
         id = next_id++;
+    }
+    std::string payload =
+        korvu_wire::serialize(korvu_wire::makeRequest(id, method, std::move(params)), encoding);
+    // Sent, it would close the connection; refused here, the connection stays.
+    if (payload.size() > korvu_wire::kMaxFrameSize) {
+        throw KorvuException(error_code::kTooLarge, method + ": request of " +
+                                                        std::to_string(payload.size()) +
+                                                        " bytes exceeds the frame limit; not sent");
+    }
+    auto waiter = std::make_shared<Pending>();
+    waiter->hook = std::move(hook);
+    auto result = waiter->promise.get_future();
+    {
+        std::lock_guard<std::mutex> lock(pending_mutex);
+        if (!is_open) {
+            throw KorvuException(error_code::kNotConnected, name + " client is not connected");
+        }
         pending.emplace(id, waiter);
     }
-    connection->send(korvu_wire::serialize(korvu_wire::makeRequest(id, method, std::move(params)), encoding));
+    connection->send(std::move(payload));
     if (result.wait_for(std::chrono::milliseconds(timeout_ms)) != std::future_status::ready) {
         std::lock_guard<std::mutex> lock(pending_mutex);
         if (pending.erase(id) == 1) {

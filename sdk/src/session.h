@@ -55,9 +55,10 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // Connects within kConnectTimeoutMs and starts the threads. kConnectOk or a kConnect* code.
-    // A server silent for liveness_timeout_ms (0: no limit) is taken as lost; see kPingIntervalMs.
-    int open(const std::string &ip, int port, int liveness_timeout_ms);
+    // Connects and has the server answer one request, both within connect_timeout_ms, and starts the
+    // threads. kConnectOk or a kConnect* code. A server silent for liveness_timeout_ms (0: no limit)
+    // is taken as lost; see kPingIntervalMs.
+    int open(const std::string &ip, int port, int liveness_timeout_ms, int connect_timeout_ms);
     // Deliberate end: no event. Joins both threads unless called on one of them.
     void shutdown();
 
@@ -65,8 +66,9 @@ public:
     bool isLoggedIn() const { return is_open.load() && logged_in.load(); }
     void setLoggedIn(bool now_logged_in) { logged_in = now_logged_in; }
 
-    // Sends a request and waits for its result. Raises KorvuException: kNotConnected, kTimeout,
-    // kConnectionLost, kProtocol, or the server's error code and message.
+    // Sends a request and waits for its result. Raises KorvuException: kNotConnected, kTooLarge
+    // (nothing sent, the connection stays), kTimeout, kConnectionLost, kProtocol, or the server's
+    // error code and message.
     Json request(const std::string &method, Json params, int timeout_ms, ResultHook hook = {});
 
     // Queues a task for the delivery thread. Blocks the I/O thread while the queue is full, so that
@@ -84,6 +86,7 @@ private:
         ResultHook hook;
     };
 
+    bool confirmServer(std::chrono::steady_clock::time_point deadline, std::string &why);
     void runDelivery();
     void startLiveness(int timeout_ms);
     void checkLiveness(int timeout_ms);

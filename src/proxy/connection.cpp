@@ -1,4 +1,5 @@
 #include <QDebug>
+#include <QPointer>
 
 #include <exception>
 #include <thread>
@@ -17,7 +18,9 @@ namespace temla::korvu_sdk
 {
 int RobotProxy::connect(const QString &ip, int port)
 {
-    return core->connect(ip, port);
+    // A slot of `connected` may destroy this proxy; the core it runs on stays until connect returns.
+    const auto keep = core;
+    return keep->connect(ip, port);
 }
 
 int RobotProxy::nonblock_connect(const QString &ip, int port, std::function<void(bool)> callback)
@@ -140,21 +143,35 @@ int RobotProxy::loginSteps(const std::string &name, const std::string &secret)
     } else {
         RP_LOG_INFO().nospace().noquote() << "Subscribe " << kRobotMessageTopic << " channel: " << channel;
     }
-    realtime_state->configSubscribe();
+    const int state_subscribed = realtime_state->configSubscribe();
+    if (state_subscribed != 0) {
+        RP_LOG_CRITICAL() << "Login FAILED: the realtime state is not subscribed";
+        core->fail(Failure::NoStateChannel, state_subscribed,
+                   QStringLiteral("The realtime state could not be subscribed"));
+        return -1;
+    }
     emit logined(true);
     return 0;
 }
 
 int RobotProxy::disconnectFromServer()
 {
-    // A loss an SDK thread reports while this runs is this disconnection: it is reported once, here.
-    core->suppressLossReport();
-    core->setRealtimeSubscribed(false);
+    // A slot of the report may destroy this proxy; the core stays until this returns.
+    const auto keep = core;
+    // Once per connection: a loss an SDK thread reports while this runs is this disconnection, and a
+    // loss reported already, or a call from a slot of this report, reports nothing again.
+    const bool report = keep->claimLossReport();
+    keep->setRealtimeSubscribed(false);
     rtde_client->disconnect();
     script_client->disconnect();
     const int result = rpc_client->disconnect();
-    sendDisconnectedSignal();
-    core->forgetSelection();
+    const QPointer<RobotProxy> alive(this);
+    if (report) {
+        sendDisconnectedSignal();
+    }
+    if (alive) {
+        keep->forgetSelection();
+    }
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #include "korvu_sdk/protocol.h"
 #include "korvu_sdk/rpc_client.h"
 #include "korvu_sdk/rtde_client.h"
@@ -21,7 +23,7 @@ ProxyCore::ProxyCore(std::shared_ptr<RpcClient> rpc, std::shared_ptr<RtdeClient>
 
 void ProxyCore::attach(RobotProxy &proxy, const std::shared_ptr<RealtimeRobotState> &state)
 {
-    std::unique_lock<std::shared_mutex> lock(owner_mutex);
+    std::lock_guard<std::mutex> lock(owner_mutex);
     owner = &proxy;
     realtime_state = state;
 }
@@ -102,10 +104,26 @@ bool ProxyCore::hasLogined() const
 namespace
 {
 
-RobotProxy::Failure connectFailure(int result)
+constexpr int kLowestPort = 1;
+constexpr int kHighestPort = 65535;
+
+// Every server port derived from the base port is a TCP port, and there is an address to reach.
+bool usableEndpoint(const QString &ip, int port)
 {
-    return result == kConnectBadAddress ? RobotProxy::Failure::BadAddress
-                                        : RobotProxy::Failure::ConnectFailed;
+    const int lowest = port + std::min({kRpcPortOffset, kRealtimePortOffset, kScriptPortOffset});
+    const int highest = port + std::max({kRpcPortOffset, kRealtimePortOffset, kScriptPortOffset});
+    return !ip.isEmpty() && lowest >= kLowestPort && highest <= kHighestPort;
+}
+
+QString invalidAddressText(const QString &ip, int port)
+{
+    return QStringLiteral(
+               "The address \"%1\" with base port %2 is invalid: the servers' ports must lie "
+               "within %3 and %4")
+        .arg(ip)
+        .arg(port)
+        .arg(kLowestPort)
+        .arg(kHighestPort);
 }
 
 }  // namespace
@@ -136,14 +154,54 @@ int ProxyCore::reconnectRealtime()
     return rtde_client->connect(ip.toStdString(), port + kRealtimePortOffset);
 }
 
+bool ProxyCore::anyClientConnected() const
+{
+    return rpc_client->hasConnected() || rtde_client->hasConnected() || script_client->hasConnected();
+}
+
+bool ProxyCore::takeEndpoint(const QString &ip, int port)
+{
+    std::lock_guard<std::mutex> lock(endpoint_mutex);
+    if (anyClientConnected() && (endpoint_ip != ip || endpoint_port != port)) {
+        fail(RobotProxy::Failure::ConnectedElsewhere, RobotProxy::kConnectedElsewhere,
+             QStringLiteral("Connected to %1:%2: disconnect before connecting to %3:%4")
+                 .arg(endpoint_ip)
+                 .arg(endpoint_port)
+                 .arg(ip)
+                 .arg(port));
+        return false;
+    }
+    endpoint_ip = ip;
+    endpoint_port = port;
+    return true;
+}
+
+void ProxyCore::failConnect(int result, const char *server, const QString &ip, int port, int offset)
+{
+    if (result == kConnectBadAddress) {
+        fail(RobotProxy::Failure::BadAddress, result, invalidAddressText(ip, port));
+        return;
+    }
+    fail(RobotProxy::Failure::ConnectFailed, result,
+         QStringLiteral("The %1 server at %2:%3 cannot be reached")
+             .arg(QLatin1String(server))
+             .arg(ip)
+             .arg(port + offset));
+}
+
 int ProxyCore::connect(const QString &ip, int port)
 {
-    const std::string address = ip.toStdString();
-    {
-        std::lock_guard<std::mutex> lock(endpoint_mutex);
-        endpoint_ip = ip;
-        endpoint_port = port;
+    if (!usableEndpoint(ip, port)) {
+        RP_LOG_CRITICAL().nospace() << "Connect to " << ip << ":" << port << " FAILED: invalid address";
+        fail(RobotProxy::Failure::BadAddress, kConnectBadAddress, invalidAddressText(ip, port));
+        return kConnectBadAddress;
     }
+    if (!takeEndpoint(ip, port)) {
+        RP_LOG_CRITICAL().nospace() << "Connect to " << ip << ":" << port
+                                    << " FAILED: connected to another address";
+        return RobotProxy::kConnectedElsewhere;
+    }
+    const std::string address = ip.toStdString();
     int result = 0;
     if (!rpc_client->hasConnected()) {
         prepareConnection();
@@ -151,10 +209,7 @@ int ProxyCore::connect(const QString &ip, int port)
         if (result < 0) {
             RP_LOG_CRITICAL().nospace()
                 << "Connected to RPC Server " << ip << ":" << port + kRpcPortOffset << " FAILED";
-            fail(connectFailure(result), result,
-                 QStringLiteral("The RPC server at %1:%2 cannot be reached")
-                     .arg(ip)
-                     .arg(port + kRpcPortOffset));
+            failConnect(result, "RPC", ip, port, kRpcPortOffset);
             return result;
         }
         RP_LOG_INFO().nospace() << "Connected to RPC Server " << ip << ":" << port + kRpcPortOffset;
@@ -165,10 +220,7 @@ int ProxyCore::connect(const QString &ip, int port)
         if (result != 0) {
             RP_LOG_CRITICAL().nospace().noquote()
                 << "Connected to RTDE Server " << ip << ":" << port + kRealtimePortOffset << " FAILED";
-            fail(connectFailure(result), result,
-                 QStringLiteral("The realtime server at %1:%2 cannot be reached")
-                     .arg(ip)
-                     .arg(port + kRealtimePortOffset));
+            failConnect(result, "realtime", ip, port, kRealtimePortOffset);
             return result;
         }
         // A new realtime connection carries no channel yet.
@@ -182,10 +234,7 @@ int ProxyCore::connect(const QString &ip, int port)
         if (result != 0) {
             RP_LOG_CRITICAL().nospace().noquote()
                 << "Connected to SCRIPT Server " << ip << ":" << port + kScriptPortOffset << " FAILED";
-            fail(connectFailure(result), result,
-                 QStringLiteral("The script server at %1:%2 cannot be reached")
-                     .arg(ip)
-                     .arg(port + kScriptPortOffset));
+            failConnect(result, "script", ip, port, kScriptPortOffset);
             return result;
         }
         RP_LOG_INFO().nospace().noquote()
@@ -223,8 +272,28 @@ void ProxyCore::cancel()
         cancelled = true;
     }
     cancel_cv.notify_all();
-    std::unique_lock<std::shared_mutex> lock(owner_mutex);
+    std::unique_lock<std::mutex> lock(owner_mutex);
     owner = nullptr;
+    const auto me = std::this_thread::get_id();
+    emissions_done.wait(lock, [&] { return emitting.size() == emitting.count(me); });
+}
+
+RobotProxy *ProxyCore::enterEmission()
+{
+    std::lock_guard<std::mutex> lock(owner_mutex);
+    if (owner != nullptr) {
+        emitting.insert(std::this_thread::get_id());
+    }
+    return owner;
+}
+
+void ProxyCore::leaveEmission()
+{
+    {
+        std::lock_guard<std::mutex> lock(owner_mutex);
+        emitting.erase(emitting.find(std::this_thread::get_id()));
+    }
+    emissions_done.notify_all();
 }
 
 }  // namespace temla::korvu_sdk::detail

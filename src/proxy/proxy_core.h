@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "address_table.h"
@@ -67,9 +69,8 @@ public:
     // Whether the current realtime connection carries the subscriptions of an earlier login.
     bool realtimeSubscribed() const { return realtime_subscribed.load(); }
     void setRealtimeSubscribed(bool subscribed) { realtime_subscribed = subscribed; }
-    // True for the first report of a lost connection since the last successful connect.
+    // True for the first report of a lost or ended connection since the last successful connect.
     bool claimLossReport() { return !loss_reported.exchange(true); }
-    void suppressLossReport() { loss_reported = true; }
 
     // ---- Failures ----
     void fail(RobotProxy::Failure failure, int code, const QString &text);
@@ -98,20 +99,40 @@ public:
     // Stops every worker at its next check and detaches the proxy; waits only for an emission that is
     // running right now.
     void cancel();
-    // Runs f(proxy) while the proxy is alive; the proxy's destructor waits for a running f.
+    // Runs f(proxy) while the proxy is alive, with no lock of ours held, so that a slot f reaches may
+    // destroy the proxy. The destructor waits for an f running on another thread; one running on the
+    // destroying thread (a slot that deletes the proxy) is not waited for, so f must not touch the proxy
+    // after an emission that may have destroyed it.
     template <typename F>
     void withOwner(F &&f)
     {
-        std::shared_lock<std::shared_mutex> lock(owner_mutex);
-        if (owner != nullptr) {
-            f(*owner);
+        RobotProxy *const target = enterEmission();
+        if (target == nullptr) {
+            return;
         }
+        const EmissionScope scope(*this);
+        f(*target);
     }
 
 private:
+    struct EmissionScope {
+        explicit EmissionScope(ProxyCore &core) : core(core) {}
+        ~EmissionScope() { core.leaveEmission(); }
+        EmissionScope(const EmissionScope &) = delete;
+        EmissionScope &operator=(const EmissionScope &) = delete;
+        ProxyCore &core;
+    };
+    // The proxy, counted as in use by this thread; nullptr once the proxy is being destroyed.
+    RobotProxy *enterEmission();
+    void leaveEmission();
     bool loggedIn() const;
     std::shared_ptr<RealtimeRobotState> cache() const { return realtime_state.lock(); }
     void prepareConnection();
+    bool anyClientConnected() const;
+    // Records the endpoint of this connect; false (with the failure recorded) while a client is still
+    // connected to another one.
+    bool takeEndpoint(const QString &ip, int port);
+    void failConnect(int result, const char *server, const QString &ip, int port, int offset);
     // Sleeps one poll interval; false when cancelled (at once, not after the interval).
     bool sleepPoll();
     void buildPnTable(AddressTable &rows);
@@ -155,7 +176,10 @@ private:
     std::condition_variable cancel_cv;
     std::atomic<bool> cancelled{false};
 
-    std::shared_mutex owner_mutex;
+    // Guards owner and emitting; emissions_done wakes the destructor when an emission ends.
+    std::mutex owner_mutex;
+    std::condition_variable emissions_done;
+    std::multiset<std::thread::id> emitting;
     RobotProxy *owner = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "robot_proxy/robot_proxy.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <exception>
 
@@ -83,13 +84,14 @@ void RobotProxy::installClientHandlers()
         if (event != kEventConnectionLost) {
             return;
         }
-        // The RPC and the realtime client both report one loss; the application hears it once.
+        // Several clients may report one loss; the application hears it once.
         if (auto shared = weak.lock(); shared && shared->claimLossReport()) {
             shared->withOwner([](RobotProxy &proxy) { proxy.sendDisconnectedSignal(); });
         }
     };
     rpc_client->setEventHandler(on_event);
     rtde_client->setEventHandler(on_event);
+    script_client->setEventHandler(on_event);
 
     script_client->subscribeScriptError([weak](const std::string &text) {
         if (auto shared = weak.lock()) {
@@ -148,12 +150,23 @@ bool RobotProxy::hasLogined()
 
 void RobotProxy::sendDisconnectedSignal()
 {
+    // A slot may destroy this proxy: each emission checks that it still lives before the next.
+    const QPointer<RobotProxy> alive(this);
     const int index = core->robotIndex();
     if (realtime_state && detail::writerOf(*realtime_state).storeDisconnectedModes(index)) {
         emit robotModeChanged(index, RobotModeType::NoController);
+        if (!alive) {
+            return;
+        }
         emit safetyModeChanged(index, SafetyModeType::Undefined);
+        if (!alive) {
+            return;
+        }
     }
     emit logined(false);
+    if (!alive) {
+        return;
+    }
     emit disconnected();
 }
 

@@ -50,25 +50,38 @@ int RealtimeRobotState::configSubscribe()
         return std::make_pair(channel, std::move(topics.listed));
     };
 
+    // The first failure is the result: a channel the server did not give (setTopic's negative result),
+    // else a subscription the client refused. The other channels are still asked for.
+    int failure = 0;
+    const auto note = [&failure](int channel, int subscribed) {
+        if (failure == 0) {
+            failure = channel < 0 ? channel : subscribed;
+        }
+        return subscribed;
+    };
+
     const auto state = request(detail::stateChannel());
-    const int subscribed =
+    const int subscribed = note(
+        state.first,
         rtde_client->subscribe(state.first, [this, robot_count, listed = state.second](InputParser &parser) {
             deliver("0", [&] { handleStateFrame(parser, robot_count, listed); });
-        });
+        }));
     if (subscribed != 0) {
         RP_LOG_CRITICAL() << "Subscribe to realtime state FAILED";
     }
-    rtde_client->subscribe(request(detail::electricalChannel()).first,
-                           [this, robot_count](InputParser &parser) {
-                               deliver("1", [&] { handleElectricalFrame(parser, robot_count); });
-                           });
-    rtde_client->subscribe(request(detail::ioChannel()).first, [this, robot_count](InputParser &parser) {
+    const int electrical = request(detail::electricalChannel()).first;
+    note(electrical, rtde_client->subscribe(electrical, [this, robot_count](InputParser &parser) {
+        deliver("1", [&] { handleElectricalFrame(parser, robot_count); });
+    }));
+    const int io = request(detail::ioChannel()).first;
+    note(io, rtde_client->subscribe(io, [this, robot_count](InputParser &parser) {
         deliver("2", [&] { handleIoFrame(parser, robot_count); });
-    });
-    rtde_client->subscribe(request(detail::gripperChannel()).first, [this](InputParser &parser) {
+    }));
+    const int gripper = request(detail::gripperChannel()).first;
+    note(gripper, rtde_client->subscribe(gripper, [this](InputParser &parser) {
         deliver("3", [&] { handleGripperFrame(parser); });
-    });
-    return 0;
+    }));
+    return failure;
 }
 
 RobotInfo &RealtimeRobotState::frameTarget(int index)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "monitor_process.h"
@@ -192,6 +193,14 @@ TEST(MonitorReconnect, DroppedConnectionEndsWithoutReconnectAndIsRecoveredWithIt
     const auto without_lines = jsonLines(without.out);
     ASSERT_FALSE(without_lines.empty());
     EXPECT_LT(without_lines.back()["t"].get<double>(), 10.0) << "ended at the drop, not after the duration";
+    // The loss is reported once, although the monitor then disconnects what is left.
+    const auto without_signals = signalLines(without_lines);
+    const auto count = [&](const std::string &name, const json &args) {
+        return std::count_if(without_signals.begin(), without_signals.end(),
+                             [&](const json &s) { return s["signal"] == name && s["args"] == args; });
+    };
+    EXPECT_EQ(count("disconnected", json::array()), 1);
+    EXPECT_EQ(count("logined", json::array({false})), 1);
 
     const ProgramRun with = runMonitor(
         {"--json", "--scenario", scenarioPath("drop.json"), "--reconnect", "--duration", "4"}, 30s);

@@ -90,7 +90,7 @@ TEST_F(Reliability, OperationsKeepTheirConventionWithoutAController)
     EXPECT_NO_THROW(EXPECT_EQ(state->updateGravity(0), 0));
     EXPECT_NO_THROW(EXPECT_EQ(state->updateHDParamOnRobotTypeChanged(0), 0));
     EXPECT_NO_THROW(state->updateModbusSignalNames());
-    EXPECT_NO_THROW(EXPECT_EQ(state->configSubscribe(), 0));
+    EXPECT_NO_THROW(EXPECT_NE(state->configSubscribe(), 0));
     EXPECT_NO_THROW(EXPECT_NE(proxy->sendScript("x = 1"), 0));
     EXPECT_NO_THROW(state->getTcpForce({1.0, 2.0}));
 }
@@ -152,7 +152,7 @@ TEST_F(Reliability, LastErrorNamesTheReasonOfEveryFailingConnectAndLogin)
          temla::korvu_sdk::kConnectFailed, Failure::ConnectFailed, temla::korvu_sdk::kConnectFailed, ":5"},
         {"unusable port", [](RobotProxy &p, auto &) { return p.connect("127.0.0.1", 70000); },
          temla::korvu_sdk::kConnectBadAddress, Failure::BadAddress, temla::korvu_sdk::kConnectBadAddress,
-         "70004"},
+         "invalid"},
         {"wrong password", connect_and([](RobotProxy &p, auto &) { return p.login("admin", "wrong"); }), -1,
          Failure::LoginRejected, -201, "login refused"},
         {"login unanswered", connect_and([](RobotProxy &p, auto &s) {

@@ -596,6 +596,73 @@ TEST(ScriptAgainstFake, SendStringAndTheThreeCallbacks)
     EXPECT_TRUE(waitUntil([&] { return !script.hasConnected(); }));
 }
 
+// A script beyond the frame limit is refused before it is sent: the connection stays and takes the
+// next script.
+TEST(ScriptAgainstFake, OversizedScriptIsRefusedAndTheConnectionStays)
+{
+    FakeServer server(wire::Encoding::Json);
+    server.setHandler([](FakeServer &s, const wire::Envelope &request) {
+        s.reply(request.id, request.method == "login" ? Json(true) : Json(0));
+    });
+    ScriptClient script(0);
+    Events events;
+    script.setEventHandler(events.handler());
+    ASSERT_EQ(script.connect("127.0.0.1", server.port()), 0);
+    ASSERT_EQ(script.login("u", "p"), 0);
+    EXPECT_EQ(script.sendString(std::string(17u << 20, 'x')), temla::korvu_sdk::kScriptTooLarge);
+    EXPECT_TRUE(script.hasConnected());
+    EXPECT_EQ(script.sendString("movej()"), 0);
+    EXPECT_EQ(events.lost, 0);
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"login", "sendString"}));
+}
+
+// The kernel accepts a connection for a stopped server too: connect waits for the server's answer to
+// one ping, within the connect bound, and fails without it.
+TEST(Connect, SucceedsOnlyWhenTheServerAnswers)
+{
+    FakeServer server(wire::Encoding::Json);
+    RpcClient rpc(0);
+    ASSERT_EQ(rpc.setConnectTimeout(300), 0);
+    server.setAnswerPings(false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rpc.connect("127.0.0.1", server.port()), temla::korvu_sdk::kConnectFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(rpc.hasConnected());
+    server.closeClient();
+    server.setAnswerPings(true);
+    EXPECT_EQ(rpc.connect("127.0.0.1", server.port()), 0);
+    EXPECT_TRUE(rpc.hasConnected());
+}
+
+// The connect bound may run out just as the connection is made. A connect that reports success
+// then has a working connection; the time-out never closes a socket already handed over.
+TEST(Connect, TimeOutRacingASuccessfulConnectLeavesAWorkingConnection)
+{
+    FakeServer server(wire::Encoding::Json);
+    std::mutex mutex;
+    std::vector<std::string> bad_descriptor_lines;
+    int connected = 0;
+    for (int round = 0; round < 300; ++round) {
+        RpcClient rpc(0);
+        rpc.setLogHandler([&](int, const char *, int, const std::string &message) {
+            if (message.find("Bad file descriptor") != std::string::npos) {
+                std::lock_guard<std::mutex> lock(mutex);
+                bad_descriptor_lines.push_back(message);
+            }
+        });
+        rpc.setConnectTimeout(1 + round % 3);
+        if (rpc.connect("127.0.0.1", server.port()) == 0) {
+            ++connected;
+            EXPECT_EQ(rpc.login("u", "p"), 0) << "round " << round;
+        }
+        rpc.disconnect();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(bad_descriptor_lines.empty())
+        << bad_descriptor_lines.size() << " times, first: " << bad_descriptor_lines.front();
+    RecordProperty("connected", connected);
+}
+
 // A stopped server keeps its socket open and says nothing. Each client pings an idle connection
 // and reports the silence as event 1 within the liveness bound (shortened here).
 constexpr auto kTestLiveness = 300ms;

@@ -45,7 +45,7 @@ struct LoginFailure {
 /// Default bound of a request before setRequestTimeout() is called, and of the realtime and script
 /// clients' requests.
 constexpr int kDefaultRequestTimeoutMs = 3000;
-/// Bound of connect().
+/// Bound of connect(): the TCP connection and the server's answer to one `ping` together.
 constexpr int kConnectTimeoutMs = 2000;
 
 }  // namespace korvu_sdk

@@ -19,6 +19,7 @@ constexpr int kNotLoggedIn = -102;     ///< the connection is open but not logge
 constexpr int kTimeout = -103;         ///< no reply within the request timeout
 constexpr int kProtocol = -104;        ///< the peer sent something that is not valid protocol
 constexpr int kConnectionLost = -105;  ///< the connection closed while the request was pending
+constexpr int kTooLarge = -106;        ///< the request exceeds the frame limit; nothing was sent
 constexpr int kParserType = -110;      ///< InputParser: the next value has another type
 constexpr int kParserEnd = -111;       ///< InputParser: no value left in the frame
 }  // namespace error_code

@@ -56,6 +56,9 @@ public:
     /// (event 1), in milliseconds; default kLivenessTimeoutMs, 0 turns the check off. Applies from
     /// the next connect(). Returns 0.
     int setLivenessTimeout(int timeout_ms);
+    /// Bounds every later connect(), in milliseconds (values below 1 are taken as 1): the connection
+    /// and the server's answer to one `ping` together; default kConnectTimeoutMs. Returns 0.
+    int setConnectTimeout(int timeout_ms);
 };
 
 }  // namespace korvu_sdk

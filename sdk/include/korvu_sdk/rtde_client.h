@@ -77,6 +77,9 @@ public:
     /// (event 1), in milliseconds; default kLivenessTimeoutMs, 0 turns the check off. Applies from
     /// the next connect(). Returns 0.
     int setLivenessTimeout(int timeout_ms);
+    /// Bounds every later connect(), in milliseconds (values below 1 are taken as 1): the connection
+    /// and the server's answer to one `ping` together; default kConnectTimeoutMs. Returns 0.
+    int setConnectTimeout(int timeout_ms);
 
     /// Output names the server offers, with their InputParser::Type codes. Empty when not
     /// connected, not logged in, or on failure.

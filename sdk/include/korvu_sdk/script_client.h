@@ -20,6 +20,7 @@ class ScriptCore;
 constexpr int kScriptNotConnected = -1;  ///< not connected or not logged in
 constexpr int kScriptRejected = -2;      ///< the controller refused the script
 constexpr int kScriptNoAnswer = -3;      ///< timeout, lost connection or malformed reply
+constexpr int kScriptTooLarge = -4;      ///< the script exceeds the frame limit; not sent, still connected
 
 /// Receives a script error text.
 using ScriptErrorCallback = std::function<void(const std::string &text)>;
@@ -66,6 +67,9 @@ public:
     /// (event 1), in milliseconds; default kLivenessTimeoutMs, 0 turns the check off. Applies from
     /// the next connect(). Returns 0.
     int setLivenessTimeout(int timeout_ms);
+    /// Bounds every later connect(), in milliseconds (values below 1 are taken as 1): the connection
+    /// and the server's answer to one `ping` together; default kConnectTimeoutMs. Returns 0.
+    int setConnectTimeout(int timeout_ms);
 
     /// Sends the script text: 0, or a kScript* code.
     int sendString(const std::string &text);
