@@ -358,7 +358,8 @@ public:
     /// @name Global values (of the controller rather than of one robot)
     /// @{
 
-    /// Names of the controller's robots.
+    /// Names of the controller's robots, the first kRobotSlots of its list (the login refresh logs how
+    /// many further names it ignored).
     std::vector<std::string> getRobotNames() const;
     /// Id of the script thread the runtime context reports.
     int getThreadID();

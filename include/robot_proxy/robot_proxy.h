@@ -172,7 +172,8 @@ public:
 
     /// 0 selected (or cleared for a negative index); -1 index out of range.
     int selectRobot(int index);
-    /// Names of the controller's robots.
+    /// Names of the controller's robots the library works with: the first
+    /// RealtimeRobotState::kRobotSlots of its list.
     std::vector<std::string> getRobotNames();
     /// Name of the selected robot, empty when none.
     QString getRobotName() const;

@@ -1,7 +1,22 @@
 #include "address_table.h"
 
+#include <iterator>
+
 namespace temla::korvu_sdk::detail
 {
+
+int maxRows(Fieldbus bus)
+{
+    return bus == Fieldbus::Profinet ? kPnMaxSlots : static_cast<int>(std::size(kEipRowLengths));
+}
+
+int maxRowLength(Fieldbus bus, int row)
+{
+    if (row < 0 || row >= maxRows(bus)) {
+        return 0;
+    }
+    return bus == Fieldbus::Profinet ? kPnMaxSlotBytes : kEipRowLengths[row];
+}
 
 bool parsePnUpdate(const std::vector<std::string> &args, TableUpdate &update)
 {
@@ -35,6 +50,11 @@ bool parseEipUpdate(const std::vector<std::string> &args, TableUpdate &update)
     }
     update = TableUpdate{type, index, std::stoi(args[2])};
     return true;
+}
+
+bool withinTable(Fieldbus bus, const TableUpdate &update)
+{
+    return update.index < maxRowLength(bus, update.row);
 }
 
 void applyUpdate(AddressTable &table, const TableUpdate &update)

@@ -9,6 +9,20 @@ namespace temla::korvu_sdk::detail
 
 using AddressTable = std::vector<std::vector<uint8_t>>;
 
+enum class Fieldbus { Profinet, EtherNetIp };
+
+// The largest table each fieldbus's address space can have. Nothing the controller sends (a changed
+// entry, a slot count or a slot size read by a fill) makes a table larger.
+// EtherNet/IP: two transfer types of fixed length.
+inline constexpr int kEipRowLengths[] = {310, 216};
+// PROFINET: slots 1 to 256, each with at most the 1440 bytes of IO data one cyclic frame carries.
+inline constexpr int kPnMaxSlots = 256;
+inline constexpr int kPnMaxSlotBytes = 1440;
+
+// The rows the fieldbus's table can have, and the entries row `row` can have (0 beyond the last row).
+int maxRows(Fieldbus bus);
+int maxRowLength(Fieldbus bus, int row);
+
 // One changed entry of a fieldbus address table, as reported by a robot message.
 struct TableUpdate {
     int row = 0;
@@ -23,6 +37,9 @@ bool parsePnUpdate(const std::vector<std::string> &args, TableUpdate &update);
 
 // The same for an EtherNet/IP change message (args: transfer type, index, value).
 bool parseEipUpdate(const std::vector<std::string> &args, TableUpdate &update);
+
+// Whether the entry lies inside the largest table of the fieldbus.
+bool withinTable(Fieldbus bus, const TableUpdate &update);
 
 // Grows the table as needed (empty rows, zero entries) and stores the low 8 bits of the value.
 void applyUpdate(AddressTable &table, const TableUpdate &update);

@@ -1,7 +1,7 @@
 #include <QDebug>
 #include <QString>
 
-#include <thread>
+#include <algorithm>
 
 #include "korvu_sdk/korvu_exception.h"
 #include "korvu_sdk/rpc_client.h"
@@ -17,7 +17,6 @@ namespace
 {
 
 constexpr int kPnReadyPolls = 101;
-constexpr int kEipIndexCounts[] = {310, 216};
 
 // Register values are bytes carried in 32-bit registers.
 uint8_t lowByte(int value)
@@ -44,14 +43,53 @@ AddressTable copyTable(std::shared_mutex &mutex, const AddressTable &table)
     return table;
 }
 
+QString largestTable(Fieldbus bus)
+{
+    if (bus == Fieldbus::Profinet) {
+        return QStringLiteral("%1 slots of %2 entries").arg(kPnMaxSlots).arg(kPnMaxSlotBytes);
+    }
+    return QStringLiteral("type 0 (%1 entries) and type 1 (%2 entries)")
+        .arg(kEipRowLengths[0])
+        .arg(kEipRowLengths[1]);
+}
+
+// Stores a changed entry inside the fieldbus's largest table; one beyond it is left out.
+void updateEntry(Fieldbus bus, std::shared_mutex &mutex, AddressTable &table, const TableUpdate &update)
+{
+    if (!withinTable(bus, update)) {
+        const bool pn = bus == Fieldbus::Profinet;
+        RP_LOG_WARNING().noquote().nospace() << (pn ? "PROFINET" : "EtherNet/IP")
+                                             << " address table update ignored: " << (pn ? "slot " : "type ")
+                                             << (pn ? update.row + 1 : update.row) << " index "
+                                             << update.index << " lies beyond " << largestTable(bus);
+        return;
+    }
+    std::unique_lock<std::shared_mutex> lock(mutex);
+    applyUpdate(table, update);
+}
+
+// A count the controller reports, cut to what the table can hold, with a warning when it is cut.
+int boundedCount(int reported, int bound, const char *what)
+{
+    if (reported > bound) {
+        RP_LOG_WARNING().noquote().nospace()
+            << "PROFINET " << what << " " << reported << " lies beyond " << largestTable(Fieldbus::Profinet)
+            << ": " << bound << " are read";
+    }
+    return std::min(reported, bound);
+}
+
 }  // namespace
 
 void ProxyCore::buildPnTable(AddressTable &rows)
 {
-    const int slot_count = readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot_number"));
+    const int slot_count =
+        boundedCount(readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot_number")),
+                     maxRows(Fieldbus::Profinet), "slot count");
     for (int slot = 1; slot <= slot_count && !isCancelled(); ++slot) {
-        const int count =
-            readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot%1_index_number").arg(slot));
+        const int count = boundedCount(
+            readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot%1_index_number").arg(slot)),
+            maxRowLength(Fieldbus::Profinet, slot - 1), "slot size");
         std::vector<uint8_t> row;
         for (int i = 0; i < count && !isCancelled(); ++i) {
             row.push_back(lowByte(readInt(
@@ -63,9 +101,9 @@ void ProxyCore::buildPnTable(AddressTable &rows)
 
 void ProxyCore::buildEipTable(AddressTable &rows)
 {
-    for (int type = 0; type < 2 && !isCancelled(); ++type) {
+    for (int type = 0; type < maxRows(Fieldbus::EtherNetIp) && !isCancelled(); ++type) {
         std::vector<uint8_t> row;
-        for (int i = 0; i < kEipIndexCounts[type] && !isCancelled(); ++i) {
+        for (int i = 0; i < maxRowLength(Fieldbus::EtherNetIp, type) && !isCancelled(); ++i) {
             row.push_back(lowByte(
                 readInt(*rpc_client,
                         QStringLiteral("__internal.eip_slave.trans_type:%1.index:%2").arg(type).arg(i))));
@@ -159,20 +197,25 @@ void ProxyCore::fillEipTable()
 
 void ProxyCore::startPnFill()
 {
-    std::thread([shared = shared_from_this()] { shared->fillPnTable(); }).detach();
+    pn_fills.request([shared = shared_from_this()] { shared->fillPnTable(); });
 }
 
 void ProxyCore::startEipFill()
 {
-    std::thread([shared = shared_from_this()] { shared->fillEipTable(); }).detach();
+    eip_fills.request([shared = shared_from_this()] { shared->fillEipTable(); });
+}
+
+void ProxyCore::cancelFills()
+{
+    pn_fills.cancel();
+    eip_fills.cancel();
 }
 
 void ProxyCore::updatePnEntry(const std::vector<std::string> &args)
 {
     TableUpdate update;
     if (parsePnUpdate(args, update)) {
-        std::unique_lock<std::shared_mutex> lock(pn_mutex);
-        applyUpdate(pn_table, update);
+        updateEntry(Fieldbus::Profinet, pn_mutex, pn_table, update);
     }
 }
 
@@ -180,8 +223,7 @@ void ProxyCore::updateEipEntry(const std::vector<std::string> &args)
 {
     TableUpdate update;
     if (parseEipUpdate(args, update)) {
-        std::unique_lock<std::shared_mutex> lock(eip_mutex);
-        applyUpdate(eip_table, update);
+        updateEntry(Fieldbus::EtherNetIp, eip_mutex, eip_table, update);
     }
 }
 

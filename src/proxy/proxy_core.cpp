@@ -267,6 +267,8 @@ bool ProxyCore::sleepPoll()
 
 void ProxyCore::cancel()
 {
+    // First, so that a fill ending at the cancellation does not start the one waiting.
+    cancelFills();
     {
         std::lock_guard<std::mutex> lock(cancel_mutex);
         cancelled = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "address_table.h"
+#include "fill_schedule.h"
 #include "robot_proxy/robot_proxy.h"
 #include "state/robot_selection.h"
 
@@ -83,7 +84,7 @@ public:
     void setEipStatus(int status) { eip_status = status; }
     bool icmConnected() const { return icm_connected.load(); }
     void setIcmConnected(bool connected) { icm_connected = connected; }
-    // The fills run on detached workers that share this object.
+    // Each table's fills run one at a time on its schedule's thread, which shares this object.
     void startPnFill();
     void startEipFill();
     void fillPnTable();
@@ -137,6 +138,8 @@ private:
     bool sleepPoll();
     void buildPnTable(AddressTable &rows);
     void buildEipTable(AddressTable &rows);
+    // No fill waits or starts any more.
+    void cancelFills();
 
     const std::shared_ptr<RpcClient> rpc_client;
     const std::shared_ptr<RtdeClient> rtde_client;
@@ -169,6 +172,8 @@ private:
     AddressTable pn_table;
     mutable std::shared_mutex eip_mutex;
     AddressTable eip_table;
+    FillSchedule pn_fills;
+    FillSchedule eip_fills;
 
     std::atomic<std::chrono::milliseconds::rep> poll_interval_ms{100};
 

@@ -92,6 +92,20 @@ void readPoweredParts(RobotInfo &info, const common_interface::RobotStatePtr &st
     }
 }
 
+// The cache holds the first kRobotSlots robots: it subscribes, refreshes and looks up only those, so
+// a controller's list of any length costs no more than four robots do.
+void keepCachedRobots(std::vector<std::string> &names)
+{
+    const auto kept = static_cast<std::size_t>(RealtimeRobotState::kRobotSlots);
+    if (names.size() <= kept) {
+        return;
+    }
+    RP_LOG_WARNING().nospace() << "The controller lists " << names.size() << " robots; the cache holds "
+                               << kept << ": " << names.size() - kept << " robot names ignored";
+    names.resize(kept);
+    names.shrink_to_fit();
+}
+
 }  // namespace
 
 int RealtimeRobotState::updateRobotInformationOnLogin()
@@ -110,6 +124,7 @@ int RealtimeRobotState::loginRefresh(std::string &reason)
     // The robot list and the runtime state come first; without them there is nothing to refresh.
     try {
         robot_names = rpc_client->getRobotNames();
+        keepCachedRobots(robot_names);
         runtime_state = require(rpc_client->getRuntimeMachine(), "runtime machine")->getStatus();
     } catch (const KorvuException &e) {
         reason = e.what();
@@ -120,7 +135,7 @@ int RealtimeRobotState::loginRefresh(std::string &reason)
         RP_LOG_WARNING() << "Login refresh failed:" << e.what();
         return kMissingInterface;
     }
-    const int count = std::min(static_cast<int>(robot_names.size()), static_cast<int>(kRobotSlots));
+    const int count = static_cast<int>(robot_names.size());
     for (int index = 0; index < count; ++index) {
         bool complete = false;
         try {

@@ -20,9 +20,9 @@ TEST_F(Lifetime, DestroyWhileFillsAndAConnectRun)
     connectAndLogin();
     ASSERT_EQ(proxy->selectRobot(0), 0);
     proxy->getRpcClient()->setRequestTimeout(5000);
-    // The PROFINET fill waits (100 ms polls) for slots that never get ready.
+    // The PROFINET fill waits (100 ms polls) for slots that never get ready; a second one waits for it.
     sim->setRegister("__internal.pn_server.slots_ready", 0);
-    auto parser = batchOf({message(31, 3, "robot1", {"true"})});
+    auto parser = batchOf({message(31, 3, "robot1", {"true"}), message(31, 3, "robot1", {"true"})});
     proxy->robotMessageCallback(parser);
     ASSERT_TRUE(sim->waitForCallCount("RegisterControl.getInt32", 2, std::chrono::seconds(5)));
     // The EtherNet/IP fill reads slowly.
@@ -45,6 +45,8 @@ TEST_F(Lifetime, DestroyWhileFillsAndAConnectRun)
                LogCapture::contains("The EIP address table fill was cancelled.");
     }));
     EXPECT_FALSE(LogCapture::contains("pn_server ready timeout!"));
+    // The waiting fill never starts.
+    EXPECT_EQ(LogCapture::count("The PN address table fill was cancelled."), 1);
     sim->clearMethodFaults();
 }
 

@@ -3,6 +3,7 @@
 // the optional encoder-tick topic.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "state_test_support.h"
 
@@ -172,7 +173,7 @@ TEST_P(FramesLand, InTheRecordOfEachRobot)
     }
 }
 
-// A fifth robot's values are read from every frame and dropped.
+// A fifth robot is left out of the topics: the four records still fill.
 INSTANTIATE_TEST_SUITE_P(OneFourAndFiveRobots, FramesLand, ::testing::Values(1, 4, 5));
 
 TEST_F(CacheOnSimulator, ModeTransitionsRunTheirRefreshesBeforeTheSignal)
@@ -290,6 +291,38 @@ TEST_F(CacheOnSimulator, EncoderTicksOnlyForTheRobotThatOffersThem)
     EXPECT_TRUE(cache->getRobotInfo(1).enc_tick_count.empty());
     EXPECT_EQ(cache->getRobotInfo(1).joint_positions.size(), 6u);
     EXPECT_EQ(cache->getRobotInfo(1).robot_mode, RobotModeType::Running);
+}
+
+// A controller may list any number of robots: the cache takes the first four, says once how many
+// names it left out, and asks for the topics of those four only.
+TEST_F(CacheOnSimulator, TakesTheFirstFourOfALongRobotList)
+{
+    auto asked = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    start(6, [asked](SimulatorOptions &options) {
+        options.frame_started = [asked](int, const std::vector<std::string> &topics) {
+            std::lock_guard<std::mutex> lock(asked->first);
+            for (const auto &topic : topics) {
+                if (topic.rfind('R', 0) == 0) {
+                    asked->second.insert(topic.substr(0, topic.find('_')));
+                }
+            }
+        };
+    });
+    LogCapture::clear();
+    loginAndSubscribe();
+    stepFrame();
+
+    const auto names = sim->robotNames();
+    EXPECT_EQ(cache->getRobotNames(), std::vector<std::string>(names.begin(), names.begin() + 4));
+    EXPECT_EQ(LogCapture::count("The controller lists 6 robots; the cache holds 4: 2 robot names ignored"),
+              1);
+    EXPECT_EQ(LogCapture::countContaining("_enc_tick_count\" is not supported"), 4);
+    {
+        std::lock_guard<std::mutex> lock(asked->first);
+        EXPECT_EQ(asked->second, (std::set<std::string>{"R1", "R2", "R3", "R4"}));
+    }
+    EXPECT_EQ(cache->selectRobot(4), -1);
+    EXPECT_EQ(cache->getRobotInfo(3).joint_positions.size(), 6u);
 }
 
 TEST_F(CacheOnSimulator, SelectionAndReset)
