@@ -1,6 +1,9 @@
 #include "program_runner.h"
 
 #include <cctype>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "korvu_sdk/api.h"
 #include "program_messages.h"
@@ -81,6 +84,14 @@ std::pair<int, std::string> splitPosition(const std::string &message, int fallba
     return {line, trim(message.substr(pos + 1))};
 }
 
+// The allocator keeps what an ended program freed for the process unless asked to give it back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 std::optional<ProgramCommand> programCommandOf(const std::string &method)
@@ -121,6 +132,7 @@ bool ProgramRunner::load(const std::string &program, Clock::time_point now)
         host.stopMotion();
         flushVariables(true);
         sandbox.reset();
+        releaseFreedMemory();
         finishTask();
     }
     text = program;
@@ -365,6 +377,7 @@ void ProgramRunner::beginStop()
     host.stopMotion();
     flushVariables(true);
     sandbox.reset();
+    releaseFreedMemory();
     context.wait = {};
     pending_runtime_line = 0;
     transition_end = context.now + kTransitionTime;
@@ -386,7 +399,7 @@ void ProgramRunner::flushVariables(bool all)
     last_variables = context.now;
     do {
         for (const auto &[name, value] : sandbox->takeAssignedGlobals(kMaxVariablesPerFlush)) {
-            host.notifyScript(kVariableUpdateMethod, {name, value});
+            host.notifyScript(kVariableUpdateMethod, {capText(name), value});
         }
     } while (all && sandbox->hasAssignedGlobals());
 }
