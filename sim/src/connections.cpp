@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -52,10 +53,13 @@ std::string logText(std::string_view text)
     return text.size() > kMaxLoggedText ? shown + "..." : shown;
 }
 
+// asio's system category does not compare equal to std::errc conditions: its own codes, and the
+// value for ENFILE, for which it has none.
 bool outOfDescriptors(const std::error_code &ec)
 {
-    return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
-           ec == std::errc::no_buffer_space || ec == std::errc::not_enough_memory;
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory ||
+           (ec.category() == asio::error::get_system_category() && ec.value() == ENFILE);
 }
 
 std::chrono::milliseconds loginDelay(int failures)

@@ -8,6 +8,7 @@
 
 #include "fake_host.h"
 #include "korvu_sdk/api.h"
+#include "message_queue.h"
 #include "program/pattern_work.h"
 #include "program/program_messages.h"
 #include "program/program_runner.h"
@@ -323,6 +324,37 @@ TEST_F(Runner, LibraryCallsWithinTheirBoundBehaveAsTheLibraryDoes)
     EXPECT_EQ(last["literal"], "4");
     EXPECT_EQ(last["at_end"], "6");
     EXPECT_EQ(last["needle"], "nil");
+}
+
+// textmsg of 1 MB texts in a loop took the simulator to 3.19 GB: texts are cut, and the messages
+// waiting for a client are bounded in bytes, the oldest dropped.
+TEST(MessageBytes, TextsAreCutAndTheBacklogIsBoundedInBytes)
+{
+    const auto message = makeMessage(kGeneralCode, kLevelInfo, "robot1", {std::string(1u << 20, 'm')});
+    ASSERT_EQ(message.args.at(0).size(), kMaxMessageText);
+    EXPECT_EQ(message.args[0].substr(kMaxMessageText - std::string(kCutMarker).size()), kCutMarker);
+    std::string accented;
+    for (int i = 0; i < 1000; ++i) {
+        accented += "\xc3\xa9";  // a 2-byte UTF-8 character
+    }
+    const std::string cut = capText(accented);
+    EXPECT_LE(cut.size(), kMaxMessageText);
+    EXPECT_EQ(cut.size() % 2, std::string(kCutMarker).size() % 2) << "cut inside a character";
+    EXPECT_EQ(capText("short"), "short");
+
+    temla::korvu_sim::MessageQueue queue;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) {
+        auto next = message;
+        next.code = i;
+        queue.push(std::move(next));
+    }
+    EXPECT_LE(queue.bytes(), temla::korvu_sim::MessageQueue::kMaxBytes);
+    EXPECT_LT(queue.size(), static_cast<std::size_t>(count));
+    const auto all = queue.takeAll();
+    EXPECT_EQ(all.back().code, count - 1);
+    EXPECT_EQ(all.front().code, count - static_cast<int>(all.size()));
+    EXPECT_EQ(queue.bytes(), 0u);
 }
 
 TEST(PatternWork, BoundsEachItemByTheRunsItsClassMatches)

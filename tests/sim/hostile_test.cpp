@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -162,13 +164,20 @@ TEST_F(Hostile, OutOfDescriptorsTheAcceptorBacksOff)
     bool logged_in = false;
     while (!logged_in && Clock::now() - from < 30s) {
         try {
+            // Shed or closed attempts are expected: no call() here, which reports a closed connection.
             RawClient client(port, Encoding::Json);
-            logged_in = client.login();
+            client.send(korvu_wire::makeRequest(1, korvu_wire::kLogin, Json::array({"admin", "admin"})));
+            const auto answer = client.receive();
+            logged_in = answer && answer->contains("result");
         } catch (const std::system_error &) {
             std::this_thread::sleep_for(100ms);
         }
     }
     EXPECT_TRUE(logged_in);
+    std::cout << "CPU while out of descriptors: " << used << " of " << sysconf(_SC_CLK_TCK)
+              << " ticks a second; a real client logged in after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count() << " ms"
+              << std::endl;
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
@@ -217,36 +226,120 @@ TEST_F(Hostile, PingsAreAnsweredAndStopIsHonouredWhileProgramsLoopInC)
     }
 }
 
-// A textmsg loop took the process from 13 MB to 3.19 GB in 6.5 s, and a client subscribing to the
-// messages then to 11 GB; 40 scripts of 15 MiB to 1.38 GB.
-TEST_F(Hostile, ProgramsAndScriptsHoldBoundedMemory)
+// korvu-sim as a process of its own, on picked ports, its standard error read until it serves.
+class SimProcess
 {
-    start();
-    const long base = residentKib();
-    RawClient realtime(sim->realtimePort(), Encoding::MsgPack);
+public:
+    SimProcess()
+    {
+        int err[2];
+        if (pipe(err) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(err[1], STDERR_FILENO);
+            close(err[0]);
+            execl(KORVU_SIM_PROGRAM, KORVU_SIM_PROGRAM, "--port", "0", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(err[1]);
+        output = fdopen(err[0], "r");
+        char line[512];
+        while (output && fgets(line, sizeof line, output)) {
+            int base = 0;
+            if (std::sscanf(line, "korvu-sim: serving %*d robot(s) on %*s base port %d", &base) == 1) {
+                base_port = base;
+                break;
+            }
+        }
+        // Reads the rest of the log so that the simulator never blocks writing it.
+        drain = std::thread([file = output] {
+            char rest[512];
+            while (fgets(rest, sizeof rest, file)) {
+            }
+        });
+    }
+    ~SimProcess()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (drain.joinable()) {
+            drain.join();
+        }
+        if (output) {
+            fclose(output);
+        }
+    }
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    // Sends SIGTERM and returns how long the process took to end with status 0 (max() otherwise).
+    Clock::duration terminate()
+    {
+        const auto from = Clock::now();
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ended = true;
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return clean ? Clock::now() - from : Clock::duration::max();
+    }
+
+    pid_t pid = -1;
+    int base_port = 0;
+
+private:
+    FILE *output = nullptr;
+    std::thread drain;
+    bool ended = false;
+};
+
+// A textmsg loop took the process from 13 MB to 3.19 GB in 6.5 s, and a client subscribing to the
+// messages then to 11 GB; 40 scripts of 15 MiB to 1.38 GB. SIGTERM no longer ended a simulator
+// whose program looped in C.
+TEST(HostileProcess, ProgramsAndScriptsHoldBoundedMemoryAndSigtermEndsTheSimulator)
+{
+    SimProcess sim;
+    ASSERT_GT(sim.base_port, 0);
+    const long base = residentKib(sim.pid);
+    RawClient script(sim.base_port + korvu_wire::kScriptPortOffset, Encoding::Json);
+    ASSERT_TRUE(script.login());
+    RawClient realtime(sim.base_port + korvu_wire::kRealtimePortOffset, Encoding::MsgPack);
     ASSERT_TRUE(realtime.login());
-    ASSERT_TRUE(sim->runProgram("local s = ('m'):rep(1e6)\nwhile true do textmsg(s) end\n"));
+    const Json textmsg_loop = Json::array({"local s = ('m'):rep(1e6)\nwhile true do textmsg(s) end\n"});
+    EXPECT_EQ(script.call(korvu_wire::kSendString, textmsg_loop)["result"], 0);
     std::this_thread::sleep_for(6500ms);
-    const long flooded = residentKib();
-    EXPECT_LT(flooded - base, kRssBoundKib);
+    const long flooded = residentKib(sim.pid);
+    EXPECT_LT(flooded, kRssBoundKib);
     EXPECT_EQ(realtime.call("setTopic", Json::array({false, Json::array({"R1_message"}), 10.0, 0}))["error"],
               nullptr);
     for (int i = 0; i < 20; ++i) {
         realtime.receive();
     }
-    EXPECT_LT(residentKib() - base, kRssBoundKib);
-    EXPECT_EQ(sim->programCommand(ProgramCommand::Stop), 0);
+    const long subscribed = residentKib(sim.pid);
+    EXPECT_LT(subscribed, kRssBoundKib);
 
-    RawClient script(sim->scriptPort(), Encoding::Json);
-    ASSERT_TRUE(script.login());
     const std::string big = "-- big\nx = 1\n--" + std::string(15u << 20, 'x') + "\n";
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(script.call(korvu_wire::kSendString, Json::array({big}))["result"], 0);
     }
-    const long scripted = residentKib();
-    EXPECT_LT(scripted - base, kRssBoundKib);
-    std::cout << "resident growth: " << (flooded - base) / 1024 << " MiB under the textmsg loop, "
-              << (scripted - base) / 1024 << " MiB after 40 scripts of 15 MiB" << std::endl;
+    const long scripted = residentKib(sim.pid);
+    EXPECT_LT(scripted, kRssBoundKib);
+
+    const Json sort_loop =
+        Json::array({"s = ('m'):rep(4e6)\nt = {}\nfor i = 1, 2000 do t[i] = s end\nwhile true do "
+                     "pcall(table.sort, t) end\n"});
+    EXPECT_EQ(script.call(korvu_wire::kSendString, sort_loop)["result"], 0);
+    std::this_thread::sleep_for(500ms);
+    const auto ending = sim.terminate();
+    EXPECT_LT(ending, kStopBound);
+    std::cout << "resident: " << base / 1024 << " MiB at start, " << flooded / 1024
+              << " MiB under the textmsg loop, " << subscribed / 1024 << " MiB with a subscriber, "
+              << scripted / 1024 << " MiB after 40 scripts of 15 MiB; SIGTERM during a sort loop: "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(ending).count() << " ms" << std::endl;
 }
 
 }  // namespace

@@ -49,11 +49,12 @@ std::vector<std::string> splitLines(const std::string &text)
     }
 }
 
-// The text after "--" on a line (a comment inside a string counts too: the line is only shown).
+// The text after "--" on a line (a comment inside a string counts too: the line is only shown),
+// as long as a message shows it.
 std::string commentOf(const std::string &line)
 {
     size_t dashes = line.find("--");
-    return dashes == std::string::npos ? std::string() : trim(line.substr(dashes + 2));
+    return dashes == std::string::npos ? std::string() : capText(trim(line.substr(dashes + 2)));
 }
 
 // Blank and comment-only lines hold no statement (the chunk's closing return is counted on the
@@ -132,7 +133,6 @@ bool ProgramRunner::load(const std::string &program, Clock::time_point now)
         host.stopMotion();
         flushVariables(true);
         sandbox.reset();
-        releaseFreedMemory();
         finishTask();
     }
     text = program;
@@ -141,6 +141,9 @@ bool ProgramRunner::load(const std::string &program, Clock::time_point now)
         lines.push_back({holdsCode(line), commentOf(line)});
     }
     loaded = true;
+    // Scripts are large texts that come and go, and a replaced program gives its memory back: what
+    // they left goes back to the system at once.
+    releaseFreedMemory();
     const bool named = !lines.empty() && !lines.front().code && !lines.front().comment.empty();
     sendMessage(kProgramLoadedCode, kLevelInfo, {named ? lines.front().comment : kDefaultProgramName});
     return true;
