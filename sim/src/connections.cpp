@@ -29,8 +29,8 @@ using korvu_wire::Json;
 constexpr int kPickAttempts = 64;
 // Bound on the methods whose calls the simulator counts.
 constexpr size_t kMaxCountedMethods = 4096;
-// Bound on the addresses whose wrong logins the simulator remembers; past it the oldest entry
-// (by address order) makes room.
+// Bound on the addresses whose wrong logins the simulator remembers; past it the first in address
+// order makes room.
 constexpr size_t kMaxTrackedPeers = 1024;
 // Bytes of a peer's text that reach the log.
 constexpr size_t kMaxLoggedText = 64;
