@@ -12,6 +12,7 @@
 #include "korvu_sdk/protocol.h"
 #include "korvu_sdk/types.h"
 #include "korvu_sim/robot_model.h"
+#include "message_queue.h"
 #include "trajectory.h"
 
 namespace temla::korvu_sim
@@ -77,8 +78,8 @@ struct ControllerState {
     // Moved on before each frame's values are read: the state does not change within a round, so
     // a robot's motion sample is checked once per round, however many outputs read it.
     std::uint64_t sample_round = 0;
-    // Robot messages the model raised, for the realtime server to send.
-    std::vector<common_interface::RobotMsg> outbox;
+    // Robot messages the model and the program raised, for the realtime server to send.
+    MessageQueue outbox;
 
     // Moves simulated time on: transitions, motions and stops advance.
     void advance(double seconds);

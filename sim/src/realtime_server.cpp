@@ -18,17 +18,7 @@ namespace
 using common_interface::RobotMsg;
 using korvu_wire::Json;
 
-// Messages kept per channel (and while no channel carries them) before the oldest are dropped.
-constexpr size_t kMaxPendingMessages = 100000;
 constexpr std::chrono::milliseconds kClockTick{10};
-
-void queueBounded(std::deque<RobotMsg> &queue, const RobotMsg &message)
-{
-    if (queue.size() >= kMaxPendingMessages) {
-        queue.pop_front();
-    }
-    queue.push_back(message);
-}
 
 }  // namespace
 
@@ -112,8 +102,7 @@ Json RealtimeServer::setTopic(const std::shared_ptr<Session> &session, const Jso
                                 return n == kMessageTopic;
                             });
     if (channel.carries_messages) {
-        channel.pending = std::move(backlog);
-        backlog.clear();
+        channel.pending = std::exchange(backlog, {});
     }
     channel.period =
         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / frequency));
@@ -190,14 +179,8 @@ bool RealtimeServer::sendSample(Session &session, Channel &channel)
         encoded.get_ref<Json::array_t &>().reserve(channel.readers.size());
         for (const auto &read : channel.readers) {
             if (!read) {
-                auto end = std::find_if(channel.pending.begin(), channel.pending.end(), program::endsBatch);
-                if (end != channel.pending.end()) {
-                    ++end;
-                }
-                std::vector<RobotMsg> batch(std::make_move_iterator(channel.pending.begin()),
-                                            std::make_move_iterator(end));
-                channel.pending.erase(channel.pending.begin(), end);
-                encoded.push_back(korvu_wire::encodeValue(korvu_sdk::InputParser::Value(std::move(batch))));
+                encoded.push_back(
+                    korvu_wire::encodeValue(korvu_sdk::InputParser::Value(channel.pending.takeBatch())));
             } else {
                 auto value = read(sim.state);
                 encoded.push_back(value ? korvu_wire::encodeValue(*value) : Json());
@@ -219,17 +202,23 @@ void RealtimeServer::distribute(const RobotMsg &message)
     for (const auto &session : sim.sessions) {
         for (auto &entry : session->channels) {
             if (entry.second.carries_messages) {
-                queueBounded(entry.second.pending, message);
+                entry.second.pending.push(message);
                 delivered = true;
             }
         }
     }
     if (!delivered) {
-        queueBounded(backlog, message);
+        backlog.push(message);
     }
 }
 
 void RealtimeServer::advanceModel()
+{
+    advanceState();
+    flushOutbox();
+}
+
+void RealtimeServer::advanceState()
 {
     sim.locked([&] {
         if (sim.manual) {
@@ -239,12 +228,11 @@ void RealtimeServer::advanceModel()
         sim.state.advance(std::chrono::duration<double>(now - sim.last_advance).count());
         sim.last_advance = now;
     });
-    flushOutbox();
 }
 
 void RealtimeServer::flushOutbox()
 {
-    auto messages = sim.locked([&] { return std::exchange(sim.state.outbox, {}); });
+    auto messages = sim.locked([&] { return sim.state.outbox.takeAll(); });
     for (const auto &message : messages) {
         distribute(message);
     }

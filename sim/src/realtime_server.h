@@ -6,6 +6,7 @@
 
 #include "korvu_sim/simulator.h"
 #include "korvu_wire/codec.h"
+#include "message_queue.h"
 #include "session.h"
 
 namespace temla::korvu_sim
@@ -26,6 +27,8 @@ public:
     void step();
     // Moves the model's time on to now (not in manual stepping) and queues what it raised.
     void advanceModel();
+    // The same without queueing what was raised: any thread.
+    void advanceState();
     // Queues the robot messages the model raised on the channels that carry messages.
     void flushOutbox();
     // The model clock: in timer mode the model advances every tick even while no frame goes out,
@@ -48,7 +51,7 @@ private:
     Simulator::Impl &sim;
     void scheduleClock();
 
-    std::deque<common_interface::RobotMsg> backlog;
+    MessageQueue backlog;
     std::unique_ptr<asio::steady_timer> clock;
     bool clock_running = false;
 };

@@ -53,7 +53,7 @@ void RobotController::send(int code, int level, std::vector<std::string> args)
     message.code = code;
     message.source = robot.model.name;
     message.args = std::move(args);
-    state.outbox.push_back(std::move(message));
+    state.outbox.push(std::move(message));
 }
 
 void RobotController::enterMode(RobotModeType mode)

@@ -1,6 +1,5 @@
 #include "rpc_server.h"
 
-#include "program/program_runner.h"
 #include "rpc_methods.h"
 #include "simulator_impl.h"
 
@@ -9,9 +8,6 @@ namespace temla::korvu_sim
 
 korvu_wire::Json RpcServer::handle(const std::string &method, const korvu_wire::Json &params)
 {
-    if (auto command = program::programCommandOf(method)) {
-        return sim.script.programCommand(*command);
-    }
     // Commands act on the model as it is now; what they raise goes out with the next frames.
     sim.realtime.advanceModel();
     korvu_wire::Json answer = sim.locked([&] { return callApi(sim.state, method, params); });

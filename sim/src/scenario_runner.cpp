@@ -155,10 +155,10 @@ void ScenarioRunner::run(const ScenarioEvent &event)
             sim.connections.drop(event.drop);
             break;
         case Kind::Program:
-            sim.script.runProgram(event.text);
+            sim.script.runProgramLater(event.text);
             break;
         case Kind::Runtime:
-            sim.script.programCommand(event.command);
+            sim.script.programCommandLater(event.command);
             break;
         default:
             runControllerEvent(event);

@@ -13,6 +13,7 @@
 #include "korvu_sdk/types.h"
 #include "korvu_sim/scenario.h"
 #include "korvu_wire/framed_connection.h"
+#include "message_queue.h"
 
 namespace temla::korvu_sim
 {
@@ -36,7 +37,7 @@ struct Channel {
     std::vector<TopicReader> readers;
     bool carries_messages = false;
     bool messages_only = false;
-    std::deque<common_interface::RobotMsg> pending;
+    MessageQueue pending;
     std::unique_ptr<asio::steady_timer> timer;
     SteadyClock::duration period{};
 };
@@ -45,9 +46,17 @@ struct Channel {
 struct Session {
     ServerKind kind = ServerKind::Rpc;
     std::shared_ptr<korvu_wire::FramedConnection> connection;
-    std::string peer;
+    std::string peer;     // address and port
+    std::string address;  // the peer's address alone
     bool logged_in = false;
     std::map<int, Channel> channels;  // realtime only
+    // Closes the connection when it has not logged in by the deadline.
+    std::unique_ptr<asio::steady_timer> login_timer;
+    // Wrong logins since the last accepted one, the earliest time the next may be answered, and
+    // whether one waits for that time now.
+    int login_failures = 0;
+    SteadyClock::time_point next_login{};
+    bool login_held = false;
 };
 
 }  // namespace temla::korvu_sim

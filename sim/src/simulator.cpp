@@ -117,11 +117,11 @@ void Simulator::stop()
         impl->connections.close();
         impl->scenario.cancel();
         impl->realtime.stopClock();
-        impl->script.cancelPrograms();
         impl->work.reset();
     });
     impl->thread.join();
     impl->io.stop();
+    impl->script.stopPrograms();
     impl->sessions.clear();
     impl->scenario.clear();
     impl->running = false;
@@ -334,7 +334,7 @@ void Simulator::injectMessages(const std::vector<common_interface::RobotMsg> &me
 
 std::vector<std::string> Simulator::receivedScripts() const
 {
-    return impl->locked([&] { return impl->scripts; });
+    return impl->locked([&] { return std::vector<std::string>(impl->scripts.begin(), impl->scripts.end()); });
 }
 
 void Simulator::sendScriptError(const std::string &text)
@@ -489,16 +489,15 @@ bool Simulator::waitFor(const std::function<bool()> &condition, std::chrono::mil
 
 bool Simulator::runProgram(const std::string &text)
 {
-    bool compiled = false;
-    impl->runOnIo([&] { compiled = impl->script.runProgram(text); });
-    return compiled;
+    // Held so that the program thread does not end while it works for the caller.
+    std::lock_guard<std::mutex> lock(impl->lifecycle_mutex);
+    return impl->script.runProgram(text);
 }
 
 int Simulator::programCommand(ProgramCommand command)
 {
-    int result = 0;
-    impl->runOnIo([&] { result = impl->script.programCommand(command); });
-    return result;
+    std::lock_guard<std::mutex> lock(impl->lifecycle_mutex);
+    return impl->script.programCommand(command);
 }
 
 common_interface::RuntimeState Simulator::runtimeState() const

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,7 +49,8 @@ struct Simulator::Impl : std::enable_shared_from_this<Simulator::Impl> {
     std::map<std::string, std::pair<int, std::string>> failures;
     std::map<std::string, std::chrono::milliseconds> stalls;
     std::map<std::string, int> call_counts;
-    std::vector<std::string> scripts;
+    std::deque<std::string> scripts;
+    std::size_t script_bytes = 0;  // of scripts
     std::array<int, kServerCount> connection_counts{};
     std::array<int, kServerCount> login_counts{};
     std::uint64_t frames_sent = 0;

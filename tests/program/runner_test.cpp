@@ -8,6 +8,7 @@
 
 #include "fake_host.h"
 #include "korvu_sdk/api.h"
+#include "message_queue.h"
 #include "program/pattern_work.h"
 #include "program/program_messages.h"
 #include "program/program_runner.h"
@@ -252,6 +253,13 @@ TEST_F(Runner, ErrorsArriveAtTheirLine)
         {"t = setmetatable({}, {__len = function() return 1 << 50 end})\ntable.remove(t, 1)\n", 2,
          "out of range"},
         {"mt = {__gc = function() while true do end end}\nsetmetatable({}, mt)\n", 2, "finalizers (__gc)"},
+        // table.concat through an __index that is table.concat ran for ever.
+        {"t = setmetatable({}, {__index = table.concat})\nx = table.concat(t, '', 1, 1e15)\n", 2,
+         "too many elements to concatenate"},
+        // Sorting references to one long string compares it in C again and again (2,000 of a 4 MB
+        // string took 5.2 s); the sort's comparisons end with the time a resume may take in C.
+        {"s = ('x'):rep(1 << 19)\nt = {}\nfor i = 1, 20000 do t[i] = s end\ntable.sort(t)\n", 4,
+         "ran out of time"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
@@ -286,7 +294,13 @@ TEST_F(Runner, LibraryCallsWithinTheirBoundBehaveAsTheLibraryDoes)
         "words = 0\nfor w in ('one two three'):gmatch('%a+') do words = words + 1 end\n"
         "empty = #string.rep('', 1 << 50) + #string.rep('', 1 << 50, '')\n"
         "t = {1, 2, 3}\ntable.insert(t, 1, 0)\ntable.remove(t)\ntable.move(t, 1, 3, 2)\n"
-        "list = t\nlast = table.remove({})\n");
+        "list = t\nlast = table.remove({})\n"
+        "joined = table.concat({1, 2, 3}, '-') .. table.concat({'a', 'b', 'c'}, '', 2)\n"
+        "sorted = {3, 1, 2}\ntable.sort(sorted)\n"
+        "names = {'b', 'c', 'a'}\ntable.sort(names)\nfirst = names[1]\n"
+        "back = ('hello'):find('l', -2, true)\nlate = ('hello'):find('', 10, true)\n"
+        "literal = ('hello'):find('lo')\nat_end = ('hello'):find('', 6)\n"
+        "needle = ('a'):rep(100000):find(('a'):rep(50000) .. 'b', 1, true)\n");
     ASSERT_TRUE(finishWithMovesArriving());
     EXPECT_TRUE(host.notesOf(kScriptErrorMethod).empty());
     std::map<std::string, std::string> last;
@@ -302,6 +316,45 @@ TEST_F(Runner, LibraryCallsWithinTheirBoundBehaveAsTheLibraryDoes)
     EXPECT_EQ(last["empty"], "0");
     EXPECT_EQ(last["list"], "{0, 0, 1, 2}");
     EXPECT_EQ(last["last"], "nil");
+    EXPECT_EQ(last["joined"], "1-2-3bc");
+    EXPECT_EQ(last["sorted"], "{1, 2, 3}");
+    EXPECT_EQ(last["first"], "a");
+    EXPECT_EQ(last["back"], "4");
+    EXPECT_EQ(last["late"], "nil");
+    EXPECT_EQ(last["literal"], "4");
+    EXPECT_EQ(last["at_end"], "6");
+    EXPECT_EQ(last["needle"], "nil");
+}
+
+// textmsg of 1 MB texts in a loop took the simulator to 3.19 GB: texts are cut, and the messages
+// waiting for a client are bounded in bytes, the oldest dropped.
+TEST(MessageBytes, TextsAreCutAndTheBacklogIsBoundedInBytes)
+{
+    const auto message = makeMessage(kGeneralCode, kLevelInfo, "robot1", {std::string(1u << 20, 'm')});
+    ASSERT_EQ(message.args.at(0).size(), kMaxMessageText);
+    EXPECT_EQ(message.args[0].substr(kMaxMessageText - std::string(kCutMarker).size()), kCutMarker);
+    std::string accented;
+    for (int i = 0; i < 1000; ++i) {
+        accented += "\xc3\xa9";  // a 2-byte UTF-8 character
+    }
+    const std::string cut = capText(accented);
+    EXPECT_LE(cut.size(), kMaxMessageText);
+    EXPECT_EQ(cut.size() % 2, std::string(kCutMarker).size() % 2) << "cut inside a character";
+    EXPECT_EQ(capText("short"), "short");
+
+    temla::korvu_sim::MessageQueue queue;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) {
+        auto next = message;
+        next.code = i;
+        queue.push(std::move(next));
+    }
+    EXPECT_LE(queue.bytes(), temla::korvu_sim::MessageQueue::kMaxBytes);
+    EXPECT_LT(queue.size(), static_cast<std::size_t>(count));
+    const auto all = queue.takeAll();
+    EXPECT_EQ(all.back().code, count - 1);
+    EXPECT_EQ(all.front().code, count - static_cast<int>(all.size()));
+    EXPECT_EQ(queue.bytes(), 0u);
 }
 
 TEST(PatternWork, BoundsEachItemByTheRunsItsClassMatches)

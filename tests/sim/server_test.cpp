@@ -15,6 +15,7 @@
 #include "korvu_wire/framed_connection.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
+#include "raw_client.h"
 
 namespace temla::korvu_sim
 {
@@ -23,74 +24,10 @@ namespace
 
 using korvu_wire::Encoding;
 using korvu_wire::Json;
+using testing_support::RawClient;
 using namespace std::chrono_literals;
 
 constexpr auto kWait = 5s;
-
-// A blocking client with a receive timeout, so that a silent server fails the test instead of hanging it.
-class RawClient
-{
-public:
-    RawClient(int port, Encoding message_encoding) : socket(io), encoding(message_encoding)
-    {
-        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        timeval tv{5, 0};
-        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-
-    void sendRaw(const std::string &bytes) { asio::write(socket, asio::buffer(bytes)); }
-    void sendFrame(const std::string &payload)
-    {
-        sendRaw(korvu_wire::encodeFrameHeader(payload.size()) + payload);
-    }
-    void send(const Json &message) { sendFrame(korvu_wire::serialize(message, encoding)); }
-
-    // The next message, or nullopt when the server closed the connection.
-    std::optional<Json> receive()
-    {
-        unsigned char header[4];
-        std::error_code ec;
-        asio::read(socket, asio::buffer(header), ec);
-        if (ec) {
-            return std::nullopt;
-        }
-        size_t size =
-            (size_t{header[0]} << 24) | (size_t{header[1]} << 16) | (size_t{header[2]} << 8) | header[3];
-        std::string payload(size, '\0');
-        asio::read(socket, asio::buffer(payload), ec);
-        Json message;
-        if (ec || !korvu_wire::deserialize(payload, encoding, message)) {
-            return std::nullopt;
-        }
-        return message;
-    }
-
-    // Sends a request and returns its answer, skipping notifications on the way.
-    Json call(const std::string &method, Json params)
-    {
-        send(korvu_wire::makeRequest(++last_id, method, std::move(params)));
-        while (auto message = receive()) {
-            if (message->contains("id")) {
-                return *message;
-            }
-        }
-        ADD_FAILURE() << "connection closed while waiting for " << method;
-        return Json();
-    }
-
-    bool login(const std::string &user = "admin", const std::string &password = "admin")
-    {
-        return call(korvu_wire::kLogin, Json::array({user, password})).contains("result");
-    }
-
-    bool closedByServer() { return !receive().has_value(); }
-
-private:
-    asio::io_context io;
-    asio::ip::tcp::socket socket;
-    Encoding encoding;
-    int64_t last_id = 0;
-};
 
 class SimulatorTest : public ::testing::Test
 {
@@ -545,8 +482,9 @@ TEST(SimulatorHardening, EventsRunInTimeOrderWhateverTheirListOrder)
     EXPECT_EQ(value, k_events - 1);
 }
 
-// Twenty unauthenticated peers announcing 16 MiB frames held 332 MB. Together the connections hold
-// at most kMaxBufferedInput; the peers beyond it are closed, and all is given back when they go.
+// Twenty peers announcing 16 MiB frames held 332 MB. Together the connections hold at most
+// kMaxBufferedInput; the peers beyond it are closed, and all is given back when they go. (Before
+// login a peer may not announce such frames at all.)
 TEST_F(SimulatorTest, AnnouncedFramesShareOneInputBudget)
 {
     constexpr size_t k_peers = 8;
@@ -555,6 +493,7 @@ TEST_F(SimulatorTest, AnnouncedFramesShareOneInputBudget)
     std::vector<std::unique_ptr<RawClient>> peers;
     for (size_t i = 0; i < k_peers; ++i) {
         peers.push_back(std::make_unique<RawClient>(sim->rpcPort(), Encoding::Json));
+        ASSERT_TRUE(peers.back()->login());
         try {
             peers.back()->sendRaw(korvu_wire::encodeFrameHeader(korvu_wire::kMaxFrameSize) + body);
         } catch (const std::system_error &) {

@@ -25,6 +25,31 @@ if [[ $status -ne 0 ]]; then
   echo "korvu-sim exited with $status after SIGTERM"; exit 1
 fi
 
+# SIGTERM also ends a simulator whose program loops in library calls: table.concat through an
+# __index that is table.concat looped in C for ever, and a sort of long strings for seconds.
+"$sim" --port 0 2>"$log" &
+pid=$!
+for _ in $(seq 1 200); do
+  grep -q "serving" "$log" && break
+  sleep 0.05
+done
+script_port=$(grep -o "script [0-9]*" "$log" | head -1 | cut -d' ' -f2)
+frame() {
+  local n=${#1}
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((n >> 24 & 255)) $((n >> 16 & 255)) $((n >> 8 & 255)) $((n & 255)))%s" "$1" >&3
+}
+exec 3<>"/dev/tcp/127.0.0.1/$script_port"
+frame '{"jsonrpc":"2.0","id":1,"method":"login","params":["admin","admin"]}'
+frame '{"jsonrpc":"2.0","id":2,"method":"sendString","params":["t = setmetatable({}, {__index = table.concat})\ns = (\"m\"):rep(4e6)\nl = {}\nfor i = 1, 2000 do l[i] = s end\nwhile true do pcall(table.concat, t, \"\", 1, 1e15) pcall(table.sort, l) end\n"]}'
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+exec 3>&-
+if [[ $status -ne 0 ]]; then
+  cat "$log"; echo "korvu-sim running a looping program exited with $status after SIGTERM"; exit 1
+fi
+
 "$sim" --help | grep -q -- "--scenario" || { echo "--help does not list --scenario"; exit 1; }
 if "$sim" --robots 0 2>/dev/null; then
   echo "--robots 0 was accepted"; exit 1

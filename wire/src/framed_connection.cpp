@@ -36,6 +36,7 @@ FramedConnection::FramedConnection(asio::ip::tcp::socket connected_socket, std::
     : socket(std::move(connected_socket)),
       strand(asio::make_strand(socket.get_executor())),
       max_frame_size(max_frame_size),
+      max_incoming_frame(max_frame_size),
       budget(std::move(budget))
 {
     asio::error_code ignored;
@@ -67,7 +68,7 @@ void FramedConnection::readHeader()
             const std::size_t size = (std::size_t{self->header[0]} << 24) |
                                      (std::size_t{self->header[1]} << 16) |
                                      (std::size_t{self->header[2]} << 8) | std::size_t{self->header[3]};
-            if (size > self->max_frame_size) {
+            if (size > std::min(self->max_incoming_frame.load(), self->max_frame_size)) {
                 self->finish("frame of " + std::to_string(size) + " bytes exceeds the limit", false);
                 return;
             }

@@ -19,6 +19,22 @@ namespace temla::korvu_sim
 // frames); a connection that would go beyond it is closed.
 inline constexpr std::size_t kMaxBufferedInput = 64u * 1024u * 1024u;
 
+// The largest frame a connection may send before it has logged in: a login and a ping fit many
+// times over, and a thousand silent peers hold at most a few MiB between them.
+inline constexpr std::size_t kLoginFrameLimit = 4096;
+// Wrong logins a connection, and the address it comes from, may make at once; after them each
+// further answer waits kFirstLoginDelay, doubling with every failure up to kMaxLoginDelay. A login
+// sent while one is held is refused unchecked.
+inline constexpr int kFreeLoginFailures = 3;
+inline constexpr std::chrono::milliseconds kFirstLoginDelay{100};
+inline constexpr std::chrono::milliseconds kMaxLoginDelay{5000};
+// How long an acceptor pauses when the process is out of descriptors.
+inline constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
+// Bounds on the scripts the simulator keeps for receivedScripts().
+inline constexpr std::size_t kMaxRecordedScripts = 10000;
+inline constexpr std::size_t kMaxRecordedScriptBytes = 64u * 1024u * 1024u;
+
 // Model time one step() moves on by in manual stepping, in seconds.
 inline constexpr double kManualStepSeconds = 0.02;
 
@@ -33,6 +49,10 @@ struct SimulatorOptions {
     bool manual_stepping = false;
     // Events run relative to the first successful login.
     std::vector<ScenarioEvent> events;
+    // A connection that has not logged in this long after it was opened (or logged out) is closed.
+    std::chrono::milliseconds login_deadline{10000};
+    // Connections each server holds at most; further ones are closed as they are accepted.
+    int max_connections = 64;
     // Connections, logins and dropped peers, one line each; called on the simulator's thread.
     std::function<void(const std::string &)> log;
     // Called on the simulator's thread as each realtime frame starts, before its values are
@@ -119,6 +139,8 @@ public:
     void injectMessages(const std::vector<common_interface::RobotMsg> &messages);
 
     // --- script server ---
+    // The scripts received, oldest first: the latest kMaxRecordedScripts, and of them as many of
+    // the latest as fit in kMaxRecordedScriptBytes (the newest is always kept).
     std::vector<std::string> receivedScripts() const;
     void sendScriptError(const std::string &text);
     void sendScriptError2(const std::string &first, const std::string &second);

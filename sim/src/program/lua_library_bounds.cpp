@@ -3,6 +3,7 @@
 
 #include "lua_library_bounds.h"
 
+#include <cstring>
 #include <lua.hpp>
 
 #include "pattern_work.h"
@@ -34,6 +35,44 @@ lua_Integer bound(lua_State *l)
     return lua_tointeger(l, lua_upvalueindex(kBound));
 }
 
+// Lua's rules for find: no special characters makes a search plain.
+bool hasSpecials(const char *pattern, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::strchr("^$*+?.([%-", pattern[i]) != nullptr && pattern[i] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A plain string.find: the library compares the needle at every place the first character matches
+// (a 1 MB needle in a 2 MB subject took 27 s); memmem takes linear time.
+int plainFind(lua_State *l, const char *subject, std::size_t subject_length, const char *needle,
+              std::size_t needle_length)
+{
+    const lua_Integer position = luaL_optinteger(l, 3, 1);
+    std::size_t init = 0;  // 0-based, as the library's posrelatI
+    if (position > 0) {
+        init = static_cast<std::size_t>(position) - 1;
+    } else if (position < 0 && static_cast<lua_Unsigned>(-position) <= subject_length) {
+        init = subject_length - static_cast<std::size_t>(-position);
+    }
+    if (init > subject_length) {
+        luaL_pushfail(l);
+        return 1;
+    }
+    const void *found = memmem(subject + init, subject_length - init, needle, needle_length);
+    if (!found) {
+        luaL_pushfail(l);
+        return 1;
+    }
+    const auto start = static_cast<const char *>(found) - subject;
+    lua_pushinteger(l, start + 1);
+    lua_pushinteger(l, static_cast<lua_Integer>(start + needle_length));
+    return 2;
+}
+
 // string.find, match, gmatch, gsub.
 int patternCall(lua_State *l)
 {
@@ -42,10 +81,12 @@ int patternCall(lua_State *l)
     const char *subject = luaL_checklstring(l, 1, &subject_length);
     const char *pattern = luaL_checklstring(l, 2, &pattern_length);
     const lua_Integer kind = lua_tointeger(l, lua_upvalueindex(kPatternKind));
-    const bool plain = kind == kFind && lua_toboolean(l, 4);
+    if (kind == kFind && (lua_toboolean(l, 4) || !hasSpecials(pattern, pattern_length))) {
+        return plainFind(l, subject, subject_length, pattern, pattern_length);
+    }
     const lua_Integer max_work = bound(l);
-    if (!plain && patternWork({pattern, pattern_length}, {subject, subject_length}, kind != kIterate,
-                              max_work) > max_work) {
+    if (patternWork({pattern, pattern_length}, {subject, subject_length}, kind != kIterate, max_work) >
+        max_work) {
         return luaL_error(l, "pattern too complex for a subject of %I bytes",
                           static_cast<LUA_INTEGER>(subject_length));
     }
@@ -75,6 +116,41 @@ int moveCall(lua_State *l)
     if (last >= first && static_cast<lua_Unsigned>(last) - static_cast<lua_Unsigned>(first) >=
                              static_cast<lua_Unsigned>(bound(l))) {
         return luaL_error(l, "too many elements to move");
+    }
+    return callOriginal(l);
+}
+
+// table.concat: the range is checked as table.move's, then given explicitly so that a __len
+// metamethod is asked only once.
+int concatCall(lua_State *l)
+{
+    luaL_checktype(l, 1, LUA_TTABLE);
+    const lua_Integer first = luaL_optinteger(l, 3, 1);
+    const lua_Integer last = lua_isnoneornil(l, 4) ? luaL_len(l, 1) : luaL_checkinteger(l, 4);
+    if (last >= first && static_cast<lua_Unsigned>(last) - static_cast<lua_Unsigned>(first) >=
+                             static_cast<lua_Unsigned>(bound(l))) {
+        return luaL_error(l, "too many elements to concatenate");
+    }
+    lua_settop(l, 2);
+    lua_pushinteger(l, first);
+    lua_pushinteger(l, last);
+    return callOriginal(l);
+}
+
+// The order table.sort uses without a comparator, as a function: each comparison is then a call
+// the sandbox's hook sees (the library compares long strings in C: 2,000 references to one 4 MB
+// string took 5.2 s).
+int lessThan(lua_State *l)
+{
+    lua_pushboolean(l, lua_compare(l, 1, 2, LUA_OPLT));
+    return 1;
+}
+
+int sortCall(lua_State *l)
+{
+    if (lua_isnoneornil(l, 2)) {
+        lua_settop(l, 1);
+        lua_pushcfunction(l, lessThan);
     }
     return callOriginal(l);
 }
@@ -183,6 +259,8 @@ void boundLibraryCalls(lua_State *l, std::int64_t max_pattern_work, std::int64_t
     wrap(l, "move", moveCall, max_elements);
     wrap(l, "insert", insertCall, max_elements);
     wrap(l, "remove", removeCall, max_elements);
+    wrap(l, "concat", concatCall, max_elements);
+    wrap(l, "sort", sortCall, 0);
     lua_pop(l, 1);
 }
 

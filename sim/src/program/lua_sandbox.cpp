@@ -185,13 +185,21 @@ std::optional<std::string> LuaSandbox::load(const std::string &text)
     lua_xmove(main, thread, 1);
     luaL_ref(main, LUA_REGISTRYINDEX);  // keeps the thread alive
     lua_pop(main, 1);
-    lua_sethook(thread, &LuaSandbox::hook, LUA_MASKCOUNT | LUA_MASKLINE, kHookInterval);
+    // Calls too: a library function looping in C calls back (metamethods, comparisons), and only a
+    // call hook sees that.
+    lua_sethook(thread, &LuaSandbox::hook, LUA_MASKCOUNT | LUA_MASKLINE | LUA_MASKCALL, kHookInterval);
     return std::nullopt;
 }
 
 void LuaSandbox::hook(lua_State *l, lua_Debug *ar)
 {
     LuaSandbox &self = of(l);
+    if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
+        if (std::chrono::steady_clock::now() - self.resumed_at > self.limits.call_time) {
+            luaL_error(l, "call stopped: the program step ran out of time");
+        }
+        return;
+    }
     if (ar->event == LUA_HOOKCOUNT) {
         self.executed += kHookInterval;
         if (self.executed < self.limits.instructions_per_resume &&

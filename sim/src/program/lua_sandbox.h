@@ -23,6 +23,10 @@ struct SandboxLimits {
     long instructions_per_resume = 200000;
     // Wall-clock bound of one resume, so that a slow machine still keeps the simulator's thread free.
     std::chrono::microseconds time_per_resume{2000};
+    // Wall-clock bound of one resume's work that cannot be paused (a library call looping in C and
+    // calling back, a sort's comparisons): past it every function call fails, so that a stop, or
+    // the simulator's end, waits at most about this long for the program's thread.
+    std::chrono::microseconds call_time{250000};
     // Steps a pattern call (find, match, gmatch, gsub) may be estimated at; one estimated larger
     // fails instead of holding the simulator's thread. The estimate is an upper bound: the slowest
     // pattern within it runs about 0.1 s.

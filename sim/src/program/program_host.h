@@ -30,8 +30,9 @@ struct MotionStatus {
     std::string reason;
 };
 
-// What a running program may do to the controller. The program runner calls it on the
-// simulator's I/O thread only, so implementations need no locking of their own against it.
+// What a running program may do to the controller. The program runner calls it on one thread
+// only (the simulator's program thread), so implementations need no locking of their own
+// against it; what they share with the servers they reach under the simulator's lock.
 class ProgramHost
 {
 public:

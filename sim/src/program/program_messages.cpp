@@ -5,6 +5,21 @@
 namespace temla::korvu_sim::program
 {
 
+std::string capText(std::string text)
+{
+    if (text.size() > kMaxMessageText) {
+        const std::string marker = kCutMarker;
+        std::size_t cut = kMaxMessageText - marker.size();
+        // Not inside a UTF-8 sequence: the cut text stays as valid as it was.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        text.resize(cut);
+        text += marker;
+    }
+    return text;
+}
+
 common_interface::RobotMsg makeMessage(int code, int level, std::string source, std::vector<std::string> args)
 {
     common_interface::RobotMsg message;
@@ -13,7 +28,10 @@ common_interface::RobotMsg makeMessage(int code, int level, std::string source, 
                             .count();
     message.code = code;
     message.level = level;
-    message.source = std::move(source);
+    message.source = capText(std::move(source));
+    for (auto &arg : args) {
+        arg = capText(std::move(arg));
+    }
     message.args = std::move(args);
     return message;
 }
@@ -31,7 +49,7 @@ bool endsBatch(const common_interface::RobotMsg &message)
 std::string scriptText(const std::string &text)
 {
     std::string escaped = "\"";
-    for (char c : text) {
+    for (char c : capText(text)) {
         switch (c) {
             case '\n':
                 escaped += "\\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,15 @@ inline constexpr int kLevelInfo = 3;
 inline constexpr const char *kScriptErrorMethod = "scriptError";
 inline constexpr const char *kVariableUpdateMethod = "variableUpdate";
 
-// A robot message stamped with the wall clock in milliseconds.
+// Bytes of one text a program puts into a message (an argument of a robot message, a script
+// error); a longer text is cut and ends with kCutMarker, the whole within the bound.
+inline constexpr std::size_t kMaxMessageText = 1024;
+inline constexpr const char *kCutMarker = "...[cut]";
+
+// The text within kMaxMessageText.
+std::string capText(std::string text);
+
+// A robot message stamped with the wall clock in milliseconds, its texts capped.
 common_interface::RobotMsg makeMessage(int code, int level, std::string source,
                                        std::vector<std::string> args);
 
@@ -37,7 +46,7 @@ std::string scriptErrorSource(const std::string &robot, int line);
 bool endsBatch(const common_interface::RobotMsg &message);
 
 // The script server's text form: line feed, tab and backslash as backslash sequences, the whole
-// in double quotes.
+// in double quotes; the text is capped first.
 std::string scriptText(const std::string &text);
 
 }  // namespace temla::korvu_sim::program

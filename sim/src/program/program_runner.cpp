@@ -1,6 +1,9 @@
 #include "program_runner.h"
 
 #include <cctype>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "korvu_sdk/api.h"
 #include "program_messages.h"
@@ -46,11 +49,12 @@ std::vector<std::string> splitLines(const std::string &text)
     }
 }
 
-// The text after "--" on a line (a comment inside a string counts too: the line is only shown).
+// The text after "--" on a line (a comment inside a string counts too: the line is only shown),
+// as long as a message shows it.
 std::string commentOf(const std::string &line)
 {
     size_t dashes = line.find("--");
-    return dashes == std::string::npos ? std::string() : trim(line.substr(dashes + 2));
+    return dashes == std::string::npos ? std::string() : capText(trim(line.substr(dashes + 2)));
 }
 
 // Blank and comment-only lines hold no statement (the chunk's closing return is counted on the
@@ -79,6 +83,14 @@ std::pair<int, std::string> splitPosition(const std::string &message, int fallba
         return {fallback_line, message};
     }
     return {line, trim(message.substr(pos + 1))};
+}
+
+// The allocator keeps what an ended program freed for the process unless asked to give it back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -129,6 +141,9 @@ bool ProgramRunner::load(const std::string &program, Clock::time_point now)
         lines.push_back({holdsCode(line), commentOf(line)});
     }
     loaded = true;
+    // Scripts are large texts that come and go, and a replaced program gives its memory back: what
+    // they left goes back to the system at once.
+    releaseFreedMemory();
     const bool named = !lines.empty() && !lines.front().code && !lines.front().comment.empty();
     sendMessage(kProgramLoadedCode, kLevelInfo, {named ? lines.front().comment : kDefaultProgramName});
     return true;
@@ -365,6 +380,7 @@ void ProgramRunner::beginStop()
     host.stopMotion();
     flushVariables(true);
     sandbox.reset();
+    releaseFreedMemory();
     context.wait = {};
     pending_runtime_line = 0;
     transition_end = context.now + kTransitionTime;
@@ -386,7 +402,7 @@ void ProgramRunner::flushVariables(bool all)
     last_variables = context.now;
     do {
         for (const auto &[name, value] : sandbox->takeAssignedGlobals(kMaxVariablesPerFlush)) {
-            host.notifyScript(kVariableUpdateMethod, {name, value});
+            host.notifyScript(kVariableUpdateMethod, {capText(name), value});
         }
     } while (all && sandbox->hasAssignedGlobals());
 }

@@ -10,11 +10,12 @@
 namespace temla::korvu_sim::program
 {
 
-// What the simulator lends the program's robot: its state under its lock, and its outputs.
+// What the simulator lends the program's robot: its state under its lock, and its outputs. Every
+// link may be called on the program thread; none waits for the I/O thread.
 struct SimulatorLinks {
     std::mutex &mutex;
     ControllerState &state;
-    std::function<void(const common_interface::RobotMsg &)> send_message;  // on the I/O thread
+    std::function<void(const common_interface::RobotMsg &)> send_message;
     std::function<void(const std::string &, const std::vector<std::string> &)> notify_script;
     std::function<void()> notify_change;
     // Moves the model to the present before a command; sends what the model raised after it.

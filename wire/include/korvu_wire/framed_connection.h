@@ -73,6 +73,10 @@ public:
     /// Ends the connection as if the peer had misbehaved (`local` false for the close handler).
     void abort(const std::string &reason);
 
+    /// The largest incoming frame accepted from the next frame header on, at most the size given at
+    /// construction; any thread. A server keeps it small until the peer has logged in.
+    void setMaxIncomingFrame(std::size_t size) { max_incoming_frame = size; }
+
     /// Whether the connection has not ended yet.
     bool isOpen() const { return open.load(); }
     /// The peer's address and port.
@@ -89,6 +93,7 @@ private:
     asio::strand<asio::ip::tcp::socket::executor_type> strand;
     asio::ip::tcp::endpoint remote;
     const std::size_t max_frame_size;
+    std::atomic<std::size_t> max_incoming_frame;
     const std::shared_ptr<InputBudget> budget;
     std::size_t budgeted = 0;  // bytes of body taken from budget
     std::atomic<bool> open{true};
