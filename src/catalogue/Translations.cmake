@@ -38,7 +38,7 @@ add_custom_target(catalogue_ts_update
   VERBATIM)
 
 include(GNUInstallDirs)
-install(FILES ${ROBOT_PROXY_CATALOGUE_TS} DESTINATION ${CMAKE_INSTALL_DATADIR}/robot_proxy/translations
+install(FILES ${ROBOT_PROXY_CATALOGUE_TS} DESTINATION ${ROBOT_PROXY_DATA_DIR}/translations
   COMPONENT development)
-install(FILES ${ROBOT_PROXY_TRANSLATION_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/robot_proxy/translations
+install(FILES ${ROBOT_PROXY_TRANSLATION_QM_FILES} DESTINATION ${ROBOT_PROXY_DATA_DIR}/translations
   COMPONENT runtime)
