@@ -4,10 +4,13 @@
 #                  template and the translation function
 #   sim            the simulator library for tests against a simulated controller (static, with the
 #                  wire layer it links), its headers and the CMake package's component sim
+#   math           librobot_math, which links no Qt: one package serves the Qt 5 and the Qt 6 build
+#   math_development  its headers, link name and pkg-config file, likewise shared
 #   tools          the programs (korvu-sim, robot-proxy-monitor)
 #   python         the robot_math module (installed by python/, destination ROBOT_PROXY_PYTHON_DIR)
 #   documentation  the guides and, when the docs target has run, the API reference
 #   debug          the debug info split off the installed binaries (DebugInfo.cmake)
+# A Qt 6 build installs under the names QtVersion.cmake gives, beside a Qt 5 build in one prefix.
 #
 # Installed binaries find each other through a run path relative to their own location ($ORIGIN),
 # so a prefix can be moved or unpacked anywhere (no LD_LIBRARY_PATH, no ldconfig entry needed).
@@ -15,19 +18,19 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(DebugInfo)
 
-set(ROBOT_PROXY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/robot_proxy)
-set(ROBOT_PROXY_DATA_DIR ${CMAKE_INSTALL_DATADIR}/robot_proxy)
+set(ROBOT_PROXY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${ROBOT_PROXY_PACKAGE})
 set(ROBOT_PROXY_TRANSLATIONS_DIR ${ROBOT_PROXY_DATA_DIR}/translations)
 
 # Adding a library or a program to the install is one name in one of these lists; names whose
 # target does not exist in this tree are left out.
-set(_shared_libraries robot_proxy robot_math korvu_sdk)
+set(_shared_libraries robot_proxy korvu_sdk)
+set(_math_library robot_math)
 set(_sim_libraries korvu_sim korvu_wire)
 set(_programs korvu-sim robot-proxy-monitor)
 # Interface targets the exported static libraries link privately (their consumers need them).
 set(_sim_interfaces asio)
 
-foreach(_list _shared_libraries _sim_libraries _programs _sim_interfaces)
+foreach(_list _shared_libraries _math_library _sim_libraries _programs _sim_interfaces)
   set(_present)
   foreach(_target IN LISTS ${_list})
     if(TARGET ${_target})
@@ -37,8 +40,18 @@ foreach(_list _shared_libraries _sim_libraries _programs _sim_interfaces)
   set(${_list} ${_present})
 endforeach()
 
+# Every name of the Qt 6 build but the shared mathematics carries the suffix.
+if(ROBOT_PROXY_QT_SUFFIX)
+  foreach(_target IN LISTS _shared_libraries _sim_libraries)
+    set_target_properties(${_target} PROPERTIES OUTPUT_NAME ${_target}${ROBOT_PROXY_QT_SUFFIX})
+  endforeach()
+  foreach(_target IN LISTS _programs)
+    set_target_properties(${_target} PROPERTIES OUTPUT_NAME ${_target}${ROBOT_PROXY_QT_DASH_SUFFIX})
+  endforeach()
+endif()
+
 file(RELATIVE_PATH _bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(${_shared_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${_shared_libraries} ${_math_library} PROPERTIES INSTALL_RPATH "$ORIGIN")
 if(_programs)
   set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
 endif()
@@ -46,11 +59,18 @@ endif()
 install(TARGETS ${_shared_libraries}
   EXPORT robot_proxyTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  INCLUDES DESTINATION ${ROBOT_PROXY_INCLUDE_DIR})
 install(TARGETS ${_sim_libraries} ${_sim_interfaces}
   EXPORT robot_proxySimTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sim
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  INCLUDES DESTINATION ${ROBOT_PROXY_INCLUDE_DIR})
+if(_math_library)
+  install(TARGETS ${_math_library}
+    EXPORT robot_proxyTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT math NAMELINK_COMPONENT math_development
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  robot_proxy_install_debug_info(${_math_library} ${CMAKE_INSTALL_LIBDIR} math)
+endif()
 if(_programs)
   install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()
@@ -84,49 +104,57 @@ if(${PROJECT_SOURCE_DIR}/python IN_LIST _subdirectories AND DEFINED ROBOT_PROXY_
   endforeach()
 endif()
 
+# The mathematics' headers go with it to the shared place; the others to this build's.
+set(_math_headers robot_math.h robot_math_export.h)
 foreach(_headers ${PROJECT_SOURCE_DIR}/include/ ${PROJECT_SOURCE_DIR}/sdk/include/)
-  install(DIRECTORY ${_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+  install(DIRECTORY ${_headers} DESTINATION ${ROBOT_PROXY_INCLUDE_DIR} COMPONENT development
+    PATTERN robot_math.h EXCLUDE PATTERN robot_math_export.h EXCLUDE)
 endforeach()
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT sim)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/include/ DESTINATION ${ROBOT_PROXY_INCLUDE_DIR} COMPONENT sim)
+list(TRANSFORM _math_headers PREPEND ${PROJECT_SOURCE_DIR}/include/robot_proxy/)
+install(FILES ${_math_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/robot_proxy COMPONENT math_development)
 install(FILES ${PROJECT_BINARY_DIR}/generated/robot_proxy/version.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/robot_proxy COMPONENT development)
+  DESTINATION ${ROBOT_PROXY_INCLUDE_DIR}/robot_proxy COMPONENT development)
 
-# CMake package: find_package(robot_proxy) gives robot_proxy::<target> for the libraries and the
-# function robot_proxy_add_translation; find_package(robot_proxy COMPONENTS sim) adds the simulator
-# (robot_proxy-sim.cmake, which looks for the simulator's own dependencies).
-install(EXPORT robot_proxyTargets NAMESPACE robot_proxy:: DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
-  COMPONENT development)
-install(EXPORT robot_proxySimTargets NAMESPACE robot_proxy:: DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
-  COMPONENT sim)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/robot_proxy-sim.cmake DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
+# CMake package: find_package(robot_proxy) (Qt 6: robot_proxy_qt6) gives robot_proxy::<target>
+# (robot_proxy_qt6::<target>) for the libraries and the function robot_proxy_add_translation;
+# COMPONENTS sim adds the simulator (<package>-sim.cmake, which looks for the simulator's own
+# dependencies).
+install(EXPORT robot_proxyTargets NAMESPACE ${ROBOT_PROXY_PACKAGE}:: DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
+  FILE ${ROBOT_PROXY_PACKAGE}Targets.cmake COMPONENT development)
+install(EXPORT robot_proxySimTargets NAMESPACE ${ROBOT_PROXY_PACKAGE}:: DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
+  FILE ${ROBOT_PROXY_PACKAGE}SimTargets.cmake COMPONENT sim)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/robot_proxy-sim.cmake.in
+  ${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}-sim.cmake @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}-sim.cmake DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
   COMPONENT sim)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/robot_proxyConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/robot_proxyConfig.cmake
+  ${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}Config.cmake
   INSTALL_DESTINATION ${ROBOT_PROXY_CMAKE_DIR}
   PATH_VARS ROBOT_PROXY_TRANSLATIONS_DIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/robot_proxyConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}ConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/robot_proxyConfig.cmake
-    ${PROJECT_BINARY_DIR}/robot_proxyConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}Config.cmake
+    ${PROJECT_BINARY_DIR}/${ROBOT_PROXY_PACKAGE}ConfigVersion.cmake
     ${PROJECT_SOURCE_DIR}/cmake/RobotProxyTranslations.cmake
   DESTINATION ${ROBOT_PROXY_CMAKE_DIR} COMPONENT development)
 
 include(PkgConfig)
-robot_proxy_install_pkg_config(korvu_sdk
+robot_proxy_install_pkg_config(korvu_sdk NAME korvu_sdk${ROBOT_PROXY_QT_SUFFIX}
   DESCRIPTION "Client library for the Korvu robot-arm controller (RPC, realtime data, scripts)"
   LIBS_PRIVATE -pthread)
 if(TARGET robot_math)
-  robot_proxy_install_pkg_config(robot_math
+  robot_proxy_install_pkg_config(robot_math COMPONENT math_development INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}
     DESCRIPTION "Robot-arm mathematics: poses, calibration, paths, kinematics"
     REQUIRES eigen3)
   set(_math_requirement robot_math)
 endif()
 # No -fPIC in Cflags (lintian's pkg-config-bad-directive): an application built against Debian's Qt
-# adds it itself, as Qt5Core.pc leaves it to it too (docs/packaging.md).
-robot_proxy_install_pkg_config(robot_proxy
+# adds it itself, as Qt's own .pc files leave it to it too (docs/packaging.md).
+robot_proxy_install_pkg_config(robot_proxy NAME ${ROBOT_PROXY_PACKAGE}
   DESCRIPTION "Qt library that connects an operator application to a Korvu robot-arm controller"
-  REQUIRES Qt5Core eigen3 korvu_sdk ${_math_requirement})
+  REQUIRES Qt${ROBOT_PROXY_QT_MAJOR}Core eigen3 korvu_sdk${ROBOT_PROXY_QT_SUFFIX} ${_math_requirement})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation

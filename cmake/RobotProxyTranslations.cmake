@@ -9,8 +9,9 @@
 # RobotProxy: the catalogue texts are translated when a proxy is constructed.
 function(robot_proxy_add_translation target ts_file)
   cmake_parse_arguments(ARG "" "QM_FILE;OUTPUT_DIRECTORY" "" ${ARGN})
-  if(NOT TARGET Qt5::lrelease)
-    find_package(Qt5 COMPONENTS LinguistTools REQUIRED)
+  if(NOT TARGET Qt::lrelease)
+    # The Qt the library was built with: the package configuration or this tree sets it.
+    find_package(Qt${robot_proxy_QT_MAJOR} COMPONENTS LinguistTools REQUIRED)
   endif()
   if(NOT ARG_OUTPUT_DIRECTORY)
     set(ARG_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -21,7 +22,7 @@ function(robot_proxy_add_translation target ts_file)
   add_custom_command(
     OUTPUT ${qm}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
-    COMMAND Qt5::lrelease -silent ${ts} -qm ${qm}
+    COMMAND Qt::lrelease -silent ${ts} -qm ${qm}
     DEPENDS ${ts}
     COMMENT "Compiling the translation ${name}.qm"
     VERBATIM)

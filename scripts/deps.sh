@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev lintian
   qtbase5-dev qttools5-dev qttools5-dev-tools
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-declarative-dev
   libeigen3-dev libceres-dev
   nlohmann-json3-dev libasio-dev liblua5.4-dev
   libgtest-dev libgmock-dev libbenchmark-dev

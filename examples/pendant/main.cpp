@@ -64,10 +64,20 @@ Options parse(const QApplication &app)
     return options;
 }
 
+QString qtTranslationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 renamed QLibraryInfo::location to path.
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
 // The catalogue texts are translated when the proxy is constructed, so this comes first.
 void installTranslations(QApplication &app, QTranslator &catalogue, QTranslator &qt, const QString &folder)
 {
-    if (qt.load(QLocale(), "qtbase", "_", QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+    if (qt.load(QLocale(), "qtbase", "_", qtTranslationsPath())) {
         app.installTranslator(&qt);
     }
     if (!folder.isEmpty() && catalogue.load(QLocale(), "robot_proxy", "_", folder)) {

@@ -37,6 +37,7 @@
 #include <korvu_sdk/types.h>
 
 #include "robot_proxy/export.h"
+#include "robot_proxy/metatypes.h"
 
 namespace temla
 {

@@ -31,6 +31,7 @@
 #include "korvu_sdk/api.h"
 #include "korvu_sdk/types.h"
 #include "robot_proxy/export.h"
+#include "robot_proxy/metatypes.h"
 
 /// The library (proxy, realtime state cache) and the controller SDK's clients.
 namespace temla::korvu_sdk
@@ -348,9 +349,3 @@ private:
 };
 
 }  // namespace temla::korvu_sdk
-
-Q_DECLARE_METATYPE(temla::common_interface::RobotMsg)
-Q_DECLARE_METATYPE(temla::common_interface::RobotModeType)
-Q_DECLARE_METATYPE(temla::common_interface::SafetyModeType)
-Q_DECLARE_METATYPE(temla::common_interface::OperationalModeType)
-Q_DECLARE_METATYPE(temla::common_interface::RuntimeState)

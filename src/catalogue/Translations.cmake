@@ -14,7 +14,7 @@ set(ROBOT_PROXY_SHIPPED_TRANSLATIONS ${PROJECT_SOURCE_DIR}/translations/robot_pr
 add_custom_command(
   OUTPUT ${ROBOT_PROXY_CATALOGUE_TS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ROBOT_PROXY_TRANSLATIONS_BINARY_DIR}
-  COMMAND Qt5::lupdate -silent -no-obsolete -locations none ${ROBOT_PROXY_CATALOGUE_SOURCES}
+  COMMAND Qt::lupdate -silent -no-obsolete -locations none ${ROBOT_PROXY_CATALOGUE_SOURCES}
           -ts ${ROBOT_PROXY_CATALOGUE_TS}
   DEPENDS ${ROBOT_PROXY_CATALOGUE_SOURCES}
   COMMENT "Extracting the catalogue texts into ${ROBOT_PROXY_CATALOGUE_TS}"
@@ -32,13 +32,13 @@ endforeach()
 # Not built by default: refreshes the shipped .ts files in the source tree after catalogue changes
 # (new texts come in unfinished, translations of removed texts go).
 add_custom_target(catalogue_ts_update
-  COMMAND Qt5::lupdate -silent -no-obsolete -locations none ${ROBOT_PROXY_CATALOGUE_SOURCES}
+  COMMAND Qt::lupdate -silent -no-obsolete -locations none ${ROBOT_PROXY_CATALOGUE_SOURCES}
           -ts ${ROBOT_PROXY_SHIPPED_TRANSLATIONS}
   COMMENT "Updating the shipped translations from the catalogue"
   VERBATIM)
 
 include(GNUInstallDirs)
-install(FILES ${ROBOT_PROXY_CATALOGUE_TS} DESTINATION ${CMAKE_INSTALL_DATADIR}/robot_proxy/translations
+install(FILES ${ROBOT_PROXY_CATALOGUE_TS} DESTINATION ${ROBOT_PROXY_DATA_DIR}/translations
   COMPONENT development)
-install(FILES ${ROBOT_PROXY_TRANSLATION_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/robot_proxy/translations
+install(FILES ${ROBOT_PROXY_TRANSLATION_QM_FILES} DESTINATION ${ROBOT_PROXY_DATA_DIR}/translations
   COMPONENT runtime)

@@ -18,23 +18,64 @@ QString translatedArg(const std::string &arg)
     return QCoreApplication::translate("QObject", arg.c_str());
 }
 
-// Whether QString::arg finds a placeholder to fill: a '%', an optional 'L', then a digit. Where it
-// finds none it leaves the text as it is and prints a warning, so a controller sending more
-// arguments than its texts take would fill the log with one warning per surplus argument.
-bool hasPlaceholder(const QString &text)
+// A placeholder as Qt 5's QString::arg reads it: a '%', an optional 'L', then one or two decimal digits
+// of any script. Qt 6's arg takes ASCII digits only; filling templates here instead of with arg keeps the
+// texts of both builds identical.
+struct Placeholder {
+    int begin;
+    int end;
+    int number;  // -1: no placeholder
+};
+
+Placeholder nextPlaceholder(const QString &text, int from)
 {
     const int size = text.size();
-    for (int i = text.indexOf(QLatin1Char('%')); i >= 0 && i + 1 < size;
-         i = text.indexOf(QLatin1Char('%'), i + 1)) {
+    for (int i = text.indexOf(QLatin1Char('%'), from); i >= 0; i = text.indexOf(QLatin1Char('%'), i + 1)) {
         int next = i + 1;
-        if (text[next] == QLatin1Char('L')) {
+        if (next < size && text[next] == QLatin1Char('L')) {
             ++next;
         }
+        if (next >= size) {
+            break;
+        }
+        int number = text[next].digitValue();
+        if (number == -1) {
+            continue;
+        }
+        ++next;
         if (next < size && text[next].digitValue() != -1) {
-            return true;
+            number = 10 * number + text[next].digitValue();
+            ++next;
+        }
+        return {i, next, number};
+    }
+    return {size, size, -1};
+}
+
+// Replaces every occurrence of the text's lowest placeholder with `arg`, as QString::arg does; false,
+// and the text unchanged, when it has no placeholder (where arg would print a warning).
+bool fillLowestPlaceholder(QString &text, const QString &arg)
+{
+    int lowest = -1;
+    for (auto p = nextPlaceholder(text, 0); p.number >= 0; p = nextPlaceholder(text, p.end)) {
+        lowest = lowest < 0 ? p.number : std::min(lowest, p.number);
+    }
+    if (lowest < 0) {
+        return false;
+    }
+    QString filled;
+    filled.reserve(text.size() + arg.size());
+    int copied = 0;
+    for (auto p = nextPlaceholder(text, 0); p.number >= 0; p = nextPlaceholder(text, p.end)) {
+        if (p.number == lowest) {
+            filled.append(text.constData() + copied, p.begin - copied);
+            filled.append(arg);
+            copied = p.end;
         }
     }
-    return false;
+    filled.append(text.constData() + copied, text.size() - copied);
+    text = filled;
+    return true;
 }
 
 }  // namespace
@@ -70,10 +111,9 @@ QString fillTemplate(const QString &tmpl, const std::vector<std::string> &args)
 {
     QString text = tmpl;
     for (const auto &arg : args) {
-        if (!hasPlaceholder(text)) {
+        if (!fillLowestPlaceholder(text, translatedArg(arg))) {
             break;  // an argument can bring placeholders only into a text that has one left
         }
-        text = text.arg(translatedArg(arg));
     }
     return text;
 }

@@ -25,8 +25,9 @@ MessageSource parseSource(const std::string &source);
 // The i-th argument decoded from UTF-8, or `fallback` when the message has fewer arguments.
 QString argOr(const std::vector<std::string> &args, std::size_t i, const QString &fallback = QString());
 
-// The catalogue template with each (translated) argument filled in, in order, as QString::arg fills
-// them; arguments beyond the placeholders leave the text as it is, without Qt's warning.
+// The catalogue template with each (translated) argument filled in, in order, as Qt 5's QString::arg
+// fills them, whichever Qt the library is built with; arguments beyond the placeholders leave the text
+// as it is, without Qt's warning.
 QString fillTemplate(const QString &tmpl, const std::vector<std::string> &args);
 
 // Text of a script-error message whose code the catalogue does not know.

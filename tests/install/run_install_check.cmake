@@ -1,6 +1,12 @@
 # Script of the install_package test (see CMakeLists.txt).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
+# The names of the Qt 6 build's package and files (cmake/QtVersion.cmake).
+set(suffix "")
+if(QT_MAJOR EQUAL 6)
+  set(suffix _qt6)
+endif()
+set(pc_module robot_proxy${suffix})
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -80,12 +86,12 @@ set(no_modules ${WORK_DIR}/no_pkg_config_modules)
 file(MAKE_DIRECTORY ${no_modules})
 set(without_lua ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH PKG_CONFIG_LIBDIR=${no_modules})
 run(${without_lua} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_PREFIX_PATH=${prefix} -DPACKAGE=${pc_module})
 execute_process(COMMAND ${without_lua} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer_sim
-    -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCOMPONENTS=sim
+    -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DPACKAGE=${pc_module} -DCOMPONENTS=sim
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(result EQUAL 0 OR NOT out MATCHES "component sim needs Lua 5\\.4")
-  message(FATAL_ERROR "find_package(robot_proxy COMPONENTS sim) without Lua does not say so:\n${out}")
+  message(FATAL_ERROR "find_package(${pc_module} COMPONENTS sim) without Lua does not say so:\n${out}")
 endif()
 
 set(sanitize_flags)
@@ -103,26 +109,26 @@ function(pkg_config out)
     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
-pkg_config(libdir --variable=libdir robot_proxy)
-pkg_config(link_dirs --libs-only-L robot_proxy)
+pkg_config(libdir --variable=libdir ${pc_module})
+pkg_config(link_dirs --libs-only-L ${pc_module})
 if(NOT libdir STREQUAL "${prefix}/${LIBDIR}" OR NOT link_dirs STREQUAL "-L${prefix}/${LIBDIR}")
   message(FATAL_ERROR "pkg-config gives the library folder ${libdir} (${link_dirs}), not ${prefix}/${LIBDIR}")
 endif()
-pkg_config(pc_flags --cflags --libs robot_proxy)
+pkg_config(pc_flags --cflags --libs ${pc_module})
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 run(${CXX} -std=c++17 -fPIC ${sanitize_flags} ${PKG_CONFIG_EXAMPLE} ${pc_flags} -Wl,-rpath,${libdir}
     -o ${WORK_DIR}/pkg_config_example)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/pkg_config_example
-    ${prefix}/share/robot_proxy/translations/robot_proxy_de.qm)
+    ${prefix}/share/robot_proxy${suffix}/translations/robot_proxy_de.qm)
 run(${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_BUILD_TYPE=Release ${flags})
+    -DCMAKE_BUILD_TYPE=Release -DROBOT_PROXY_QT_MAJOR=${QT_MAJOR} ${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/build/proxy_example)
 
 # The library examples, built against the installed prefix as an application would, each run
 # against its in-process simulator. The pendant (Qt Widgets) is left to the in-tree build.
 run(${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/examples -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_BUILD_TYPE=Release -DROBOT_PROXY_EXAMPLE_PENDANT=OFF ${flags})
+    -DCMAKE_BUILD_TYPE=Release -DROBOT_PROXY_EXAMPLE_PENDANT=OFF -DROBOT_PROXY_QT_MAJOR=${QT_MAJOR} ${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
 foreach(example watch/connect_and_watch script/send_script poses/compute_poses)
   run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/examples/${example})

@@ -74,7 +74,8 @@ TEST(MessageText, TemplatesFillAsQtArgWithoutWarningsForSurplusArguments)
         {QStringLiteral("%L1 and %01 and %99 and %"), {"a", "b", "c", "d"}},
         {QStringLiteral("trailing %"), {"a"}},
         {QStringLiteral("%L"), {"a"}},
-        {QString::fromUtf8("arabic digit %\xd9\xa3"), {"a", "b"}},
+        {QStringLiteral("%0 %1%0 %L0"), {"a", "b"}},
+        {QStringLiteral("%100 %L10"), {"a", "b", "c"}},
     };
     for (const auto &[tmpl, args] : cases) {
         QString expected = tmpl;
@@ -85,6 +86,9 @@ TEST(MessageText, TemplatesFillAsQtArgWithoutWarningsForSurplusArguments)
         EXPECT_EQ(fillTemplate(tmpl, args), expected) << tmpl.toStdString();
         EXPECT_EQ(test_support::LogCapture::countContaining("QString::arg"), 0) << tmpl.toStdString();
     }
+    // A digit of another script counts as Qt 5's arg counts it, on Qt 6 too (whose arg takes ASCII only).
+    EXPECT_EQ(fillTemplate(QString::fromUtf8("arabic digit %\xd9\xa3 %4"), {"a", "b"}),
+              QStringLiteral("arabic digit a b"));
 }
 
 TEST(ProxyMetaObject, SignalsInDeclaredOrder)
@@ -204,6 +208,16 @@ TEST(LibraryLog, HandlerTakesTheLibrarysLinesOnly)
     EXPECT_EQ(LogCapture::count(warning), 1);
 }
 
+int typeIdByName(const char *name)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 looks types up by name through QMetaType::fromName; QMetaType::type is deprecated there.
+    return QMetaType::fromName(name).id();
+#else
+    return QMetaType::type(name);
+#endif
+}
+
 TEST(ProxyConstruction, RegistersTheMetaTypesAndTheCatalogue)
 {
     RobotProxy proxy;
@@ -211,9 +225,9 @@ TEST(ProxyConstruction, RegistersTheMetaTypesAndTheCatalogue)
          {"OperationalModeType", "RobotModeType", "SafetyModeType", "RuntimeState", "RobotMsg",
           "temla::common_interface::OperationalModeType", "temla::common_interface::RobotModeType",
           "temla::common_interface::SafetyModeType", "temla::common_interface::RuntimeState"}) {
-        EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
+        EXPECT_NE(typeIdByName(name), QMetaType::UnknownType) << name;
     }
-    EXPECT_EQ(QMetaType::type("RobotModeType"), qMetaTypeId<temla::common_interface::RobotModeType>());
+    EXPECT_EQ(typeIdByName("RobotModeType"), qMetaTypeId<temla::common_interface::RobotModeType>());
     EXPECT_EQ(proxy.getErrorCodeMsg(10001), QString("joint%1 error: over current"));
     EXPECT_EQ(proxy.getErrorCodeMsg(99999), QString("Max error code"));
     EXPECT_EQ(proxy.getErrorCodeMsg(-1), QString("Max error code"));

@@ -27,10 +27,15 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void **argv)
     for (int p = 0; p < method.parameterCount(); ++p) {
         const int type = method.parameterType(p);
         // Enumerations are kept as their int value so that expected values compare plainly.
-        if (QMetaType::typeFlags(type) & QMetaType::IsEnumeration) {
+        if (QMetaType(type).flags() & QMetaType::IsEnumeration) {
             entry.args << QVariant(*static_cast<const int *>(argv[p + 1]));
         } else {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+            // Qt 6 makes a variant of a QMetaType; the constructor from a type id is gone.
+            entry.args << QVariant(QMetaType(type), argv[p + 1]);
+#else
             entry.args << QVariant(type, argv[p + 1]);
+#endif
         }
     }
     std::function<void(const Entry &)> run;
