@@ -8,24 +8,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include <QCoreApplication>
+#include <utility>
+#include <vector>
 
 #include "fuzz_input.h"
-#include "korvu_sdk/input_parser.h"
-#include "korvu_sdk/korvu_exception.h"
-#include "korvu_sdk/rpc_client.h"
-#include "korvu_sim/simulator.h"
-#include "robot_proxy/robot_proxy.h"
+#include "proxy_on_simulator.h"
 #include "robot_proxy_p.h"
 
 namespace
 {
 
 using temla::common_interface::RobotMsg;
-using temla::korvu_sdk::InputParser;
 using temla::korvu_sdk::RobotProxy;
 
 // The fieldbus and ICM codes, the pendant status, and the messages that write the cache's records.
@@ -35,32 +29,6 @@ const char *const kWords[] = {
 const char *const kPnRegisters[] = {"__internal.pn_server.slot_number", "__internal.pn_server.slots_ready",
                                     "__internal.pn_server.slot1_index_number",
                                     "__internal.pn_server.slot2_index_number"};
-
-struct Setup {
-    Setup()
-    {
-        temla::korvu_sim::SimulatorOptions options;
-        options.robot_count = 2;
-        options.manual_stepping = true;
-        sim = std::make_unique<temla::korvu_sim::Simulator>(options);
-        sim->start();
-        proxy = std::make_unique<RobotProxy>();
-        proxy->getRpcClient()->setRequestTimeout(5000);
-        // A fill that waits for slots that never get ready ends in about a tenth of a second.
-        temla::korvu_sdk::detail::ProxyAccess::setPnReadyPollInterval(*proxy, std::chrono::milliseconds(1));
-        if (proxy->connect(QString::fromStdString(sim->host()), sim->basePort()) != 0 ||
-            proxy->login("admin", "admin") != 0 || proxy->selectRobot(0) != 0) {
-            std::abort();
-        }
-    }
-
-    int argc = 1;
-    char name[5] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    std::unique_ptr<temla::korvu_sim::Simulator> sim;
-    std::unique_ptr<RobotProxy> proxy;
-};
 
 // A message argument: mostly a decimal number of any size, sometimes a word the handlers look for.
 std::string argumentFrom(FuzzedDataProvider &in)
@@ -91,11 +59,17 @@ RobotMsg messageFrom(FuzzedDataProvider &in)
     return msg;
 }
 
+// A fill that waits for slots that never get ready ends in about a tenth of a second.
+void pollQuickly(RobotProxy &proxy)
+{
+    temla::korvu_sdk::detail::ProxyAccess::setPnReadyPollInterval(proxy, std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    static Setup setup;
+    static fuzz_input::ProxyOnSimulator setup(pollQuickly);
     FuzzedDataProvider in(data, size);
     for (int changes = in.ConsumeIntegralInRange<int>(0, 2); changes > 0; --changes) {
         setup.sim->setRegister(in.PickValueInArray(kPnRegisters), in.ConsumeIntegral<int32_t>());
@@ -104,14 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     for (auto &msg : batch) {
         msg = messageFrom(in);
     }
-    InputParser parser({InputParser::Value(std::move(batch))});
-    try {
-        setup.proxy->robotMessageCallback(parser);
-    } catch (const temla::common_interface::KorvuException &e) {
-        if (e.code() != -8) {  // only the unknown-code report may leave the dispatch
-            std::abort();
-        }
-    }
+    setup.dispatch(std::move(batch));
     // The tables as an application reads them while fills and updates go on.
     setup.proxy->getPnAddressData();
     setup.proxy->getEipAddressData();
