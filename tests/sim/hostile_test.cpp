@@ -21,6 +21,7 @@
 #include "korvu_sim/simulator.h"
 #include "korvu_wire/protocol.h"
 #include "raw_client.h"
+#include "test_support/process_memory.h"
 
 namespace temla::korvu_sim
 {
@@ -37,20 +38,6 @@ constexpr auto kWait = 10s;
 constexpr auto kPingBound = 50ms;
 constexpr auto kStopBound = 1s;
 constexpr long kRssBoundKib = 256 * 1024;
-
-long residentKib(pid_t pid = 0)
-{
-    std::ifstream status(pid == 0 ? "/proc/self/status" : "/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    }
-    return -1;
-}
 
 // User and system CPU time of a process, in clock ticks.
 long cpuTicks(pid_t pid)
@@ -304,7 +291,7 @@ TEST(HostileProcess, ProgramsAndScriptsHoldBoundedMemoryAndSigtermEndsTheSimulat
 {
     SimProcess sim;
     ASSERT_GT(sim.base_port, 0);
-    const long base = residentKib(sim.pid);
+    const long base = test_support::residentKib(sim.pid);
     RawClient script(sim.base_port + korvu_wire::kScriptPortOffset, Encoding::Json);
     ASSERT_TRUE(script.login());
     RawClient realtime(sim.base_port + korvu_wire::kRealtimePortOffset, Encoding::MsgPack);
@@ -312,21 +299,21 @@ TEST(HostileProcess, ProgramsAndScriptsHoldBoundedMemoryAndSigtermEndsTheSimulat
     const Json textmsg_loop = Json::array({"local s = ('m'):rep(1e6)\nwhile true do textmsg(s) end\n"});
     EXPECT_EQ(script.call(korvu_wire::kSendString, textmsg_loop)["result"], 0);
     std::this_thread::sleep_for(6500ms);
-    const long flooded = residentKib(sim.pid);
+    const long flooded = test_support::residentKib(sim.pid);
     EXPECT_LT(flooded, kRssBoundKib);
     EXPECT_EQ(realtime.call("setTopic", Json::array({false, Json::array({"R1_message"}), 10.0, 0}))["error"],
               nullptr);
     for (int i = 0; i < 20; ++i) {
         realtime.receive();
     }
-    const long subscribed = residentKib(sim.pid);
+    const long subscribed = test_support::residentKib(sim.pid);
     EXPECT_LT(subscribed, kRssBoundKib);
 
     const std::string big = "-- big\nx = 1\n--" + std::string(15u << 20, 'x') + "\n";
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(script.call(korvu_wire::kSendString, Json::array({big}))["result"], 0);
     }
-    const long scripted = residentKib(sim.pid);
+    const long scripted = test_support::residentKib(sim.pid);
     EXPECT_LT(scripted, kRssBoundKib);
 
     const Json sort_loop =

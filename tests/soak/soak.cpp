@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "korvu_sim/simulator.h"
 #include "robot_proxy/realtime_robot_state.h"
 #include "robot_proxy/robot_proxy.h"
+#include "test_support/process_memory.h"
 
 namespace
 {
@@ -56,21 +56,6 @@ Options parseOptions(const QCoreApplication &app)
     options.rate = std::max(100, parser.value(rate).toInt());
     options.robots = std::clamp(parser.value(robots).toInt(), 1, 4);
     return options;
-}
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
 }
 
 double cpuSeconds()
@@ -197,7 +182,7 @@ int main(int argc, char **argv)
     });
 
     std::this_thread::sleep_for(kWarmUp);
-    const long rss_start = residentKiB();
+    const long rss_start = test_support::residentKib();
     const double cpu_start = cpuSeconds();
     const auto wall_start = Clock::now();
     std::this_thread::sleep_until(wall_start + std::chrono::seconds(options.seconds) - kWarmUp);
@@ -206,7 +191,7 @@ int main(int argc, char **argv)
     reader.join();
     const double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
     const double cpu = cpuSeconds() - cpu_start;
-    const long rss_end = residentKiB();
+    const long rss_end = test_support::residentKib();
 
     // Messages still travelling get a few seconds to arrive.
     const auto drain_deadline = Clock::now() + std::chrono::seconds(5);
