@@ -26,6 +26,9 @@ constexpr Rate k50Hz{50.0, 100};
 constexpr Rate k1kHz{1000.0, 1000};
 // The sustained run: long enough for a scheduling hiccup of the simulator to show as lost frames.
 constexpr Rate kSustained{1000.0, 3000};
+// Ten seconds at 1 kHz: the simulator's rate over a run long enough for drift to show
+// (scripts/sim-rate-under-load.sh runs it with both cores busy).
+constexpr Rate kTenSeconds{1000.0, 10000};
 
 // What the iterations of one benchmark measured together.
 struct Totals {
@@ -114,6 +117,10 @@ BENCHMARK_CAPTURE(BM_FrameLatencyOurs, 1kHz, k1kHz)->Name("frame_latency/ours/1k
 BENCHMARK_CAPTURE(BM_FrameLatencyRawTcp, 1kHz, k1kHz)->Name("frame_latency/raw_tcp/1kHz")->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameLatencyOurs, sustained, kSustained)
     ->Name("sustained_frames/ours/1kHz")
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FrameLatencyOurs, ten_seconds, kTenSeconds)
+    ->Name("sim_rate/ours/1kHz_10s")
+    ->Iterations(1)
     ->UseRealTime();
 
 }  // namespace

@@ -104,10 +104,9 @@ Json RealtimeServer::setTopic(const std::shared_ptr<Session> &session, const Jso
     if (channel.carries_messages) {
         channel.pending = std::exchange(backlog, {});
     }
-    channel.period =
-        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / frequency));
     // The first frame goes out as soon as the answer has, not a period later.
-    channel.timer = std::make_unique<asio::steady_timer>(sim.io, SteadyClock::now());
+    channel.schedule.emplace(SteadyClock::now(), frequency);
+    channel.timer = std::make_unique<asio::steady_timer>(sim.io, channel.schedule->first());
     scheduleTick(session, id);
     return Json{{"channel", id}, {"types", types}};
 }
@@ -138,10 +137,7 @@ void RealtimeServer::scheduleTick(const std::weak_ptr<Session> &weak, int channe
         if (self->locked([&] { return !self->paused && !self->manual; })) {
             server.sendFrame(*s, channel->second);
         }
-        auto &timer = *channel->second.timer;
-        auto next = timer.expiry() + channel->second.period;
-        // A simulator that fell behind skips the missed ticks instead of sending a burst.
-        timer.expires_at(next < SteadyClock::now() ? SteadyClock::now() + channel->second.period : next);
+        channel->second.timer->expires_at(channel->second.schedule->next(SteadyClock::now()));
         server.scheduleTick(weak, channel_id);
     });
 }

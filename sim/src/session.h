@@ -6,10 +6,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controller_state.h"
+#include "frame_schedule.h"
 #include "korvu_sdk/types.h"
 #include "korvu_sim/scenario.h"
 #include "korvu_wire/framed_connection.h"
@@ -39,7 +41,7 @@ struct Channel {
     bool messages_only = false;
     MessageQueue pending;
     std::unique_ptr<asio::steady_timer> timer;
-    SteadyClock::duration period{};
+    std::optional<FrameSchedule> schedule;
 };
 
 // One peer connection of any of the three servers; only the io thread touches it.
