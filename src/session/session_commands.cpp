@@ -351,6 +351,9 @@ void SessionCore::judgeCommands()
         return;
     }
     emitFinished(book.judge(feed->snapshot(), Clock::now()));
+    if (book.empty()) {
+        deadline_timer.stop();
+    }
 }
 
 void SessionCore::endCommands(const std::function<bool(CommandKind)> &which, const CommandResult &result)
@@ -360,7 +363,10 @@ void SessionCore::endCommands(const std::function<bool(CommandKind)> &which, con
 
 void SessionCore::emitFinished(const std::vector<Finished> &finished)
 {
-    if (joint_move.isNull() || !book.isPending(joint_move)) {
+    if (finished.empty()) {
+        return;
+    }
+    if (!joint_move.isNull() && !book.isPending(joint_move)) {
         joint_move.clear();
         feed->setJointTarget({});
     }

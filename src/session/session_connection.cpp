@@ -72,10 +72,16 @@ SessionCore::SessionCore(RobotSession &session)
 
 SessionCore::~SessionCore()
 {
+    shutdown();
+}
+
+void SessionCore::shutdown()
+{
     // No frame observer runs once it is removed (it runs under the cache's mutex); the worker ends
     // within the bound of its running step; then the proxy can go.
     writerOf(*proxy->getRealTimeState()).setFrameObserver({});
     cancelWorker();
+    endJog();
     endCommands([](CommandKind) { return true; },
                 {CommandOutcome::Aborted, 0, text("The session was closed")});
 }
@@ -226,7 +232,8 @@ void SessionCore::scheduleAttempt(const QString &error)
     if (state == State::LoggingIn) {
         setState(State::Connecting);
     }
-    const std::chrono::milliseconds delay = backOff(policy, attempts);
+    // After a loss the first attempt waited first_delay already; open()'s ran at once.
+    const std::chrono::milliseconds delay = backOff(policy, was_ready ? attempts + 1 : attempts);
     qCInfo(lcSession) << "Attempt" << attempts << "failed:" << error << "- next in" << delay.count() << "ms";
     attempt_timer.start(static_cast<int>(delay.count()));
 }
