@@ -351,9 +351,6 @@ void SessionCore::judgeCommands()
         return;
     }
     emitFinished(book.judge(feed->snapshot(), Clock::now()));
-    if (book.empty()) {
-        deadline_timer.stop();
-    }
 }
 
 void SessionCore::endCommands(const std::function<bool(CommandKind)> &which, const CommandResult &result)
