@@ -109,6 +109,11 @@ QString RobotSession::lastError() const
     return core->last_error;
 }
 
+RobotSession::Failure RobotSession::lastFailure() const
+{
+    return core->last_failure;
+}
+
 QString RobotSession::host() const
 {
     return core->plan.host;

@@ -142,6 +142,7 @@ void SessionCore::open(AttemptPlan new_plan)
     }
     plan = std::move(new_plan);
     last_error.clear();
+    last_failure = RobotSession::Failure::None;
     attempts = 0;
     was_ready = false;
     feed->reset();
@@ -206,10 +207,10 @@ void SessionCore::attemptEnded(std::uint64_t attempt_epoch, const AttemptResult 
         case AttemptResult::Kind::Cancelled:
             return;
         case AttemptResult::Kind::Fatal:
-            fail(result.error);
+            fail(result.failure, result.error);
             return;
         case AttemptResult::Kind::Retry:
-            scheduleAttempt(result.error);
+            scheduleAttempt(result.failure, result.error);
             return;
         case AttemptResult::Kind::Selected:
             break;
@@ -221,12 +222,13 @@ void SessionCore::attemptEnded(std::uint64_t attempt_epoch, const AttemptResult 
     first_frame_timer.start(static_cast<int>(kFirstFrameTimeout.count()));
 }
 
-void SessionCore::scheduleAttempt(const QString &error)
+void SessionCore::scheduleAttempt(RobotSession::Failure failure, const QString &error)
 {
     last_error = error;
+    last_failure = failure;
     ++attempts;
     if (!policy.enabled || (policy.max_attempts > 0 && attempts >= policy.max_attempts)) {
-        fail(error);
+        fail(failure, error);
         return;
     }
     if (state == State::LoggingIn) {
@@ -238,10 +240,11 @@ void SessionCore::scheduleAttempt(const QString &error)
     attempt_timer.start(static_cast<int>(delay.count()));
 }
 
-void SessionCore::fail(const QString &error)
+void SessionCore::fail(RobotSession::Failure failure, const QString &error)
 {
     ++epoch;
     last_error = error;
+    last_failure = failure;
     attempt_timer.stop();
     first_frame_timer.stop();
     awaiting_first_frame = false;
@@ -272,12 +275,13 @@ void SessionCore::lost()
     markDisplayDirty();
     const QString error = text("The connection to the controller was lost");
     if (!was_ready) {
-        scheduleAttempt(error);
+        scheduleAttempt(RobotSession::Failure::ConnectionLost, error);
         return;
     }
     last_error = error;
+    last_failure = RobotSession::Failure::ConnectionLost;
     if (!policy.enabled) {
-        fail(error);
+        fail(RobotSession::Failure::ConnectionLost, error);
         return;
     }
     attempts = 0;
@@ -293,7 +297,7 @@ void SessionCore::firstFrameMissing()
     awaiting_first_frame = false;
     robot_index = -1;
     feed->markLost();
-    scheduleAttempt(text("The robot sent no realtime frame"));
+    scheduleAttempt(RobotSession::Failure::Unreachable, text("The robot sent no realtime frame"));
 }
 
 void SessionCore::setDisplayRate(double hz)
