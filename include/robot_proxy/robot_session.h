@@ -253,7 +253,8 @@ public:
     /// while the session is not Ready ends Refused with error_code::kNotConnected.
     /// @{
 
-    /// Done when the robot mode is Idle (powered, brakes held).
+    /// Done when the arm is powered: the robot mode is Idle (brakes held), or Running for an arm that was
+    /// powered with its brakes released already.
     RobotCommand *powerOn();
     /// Done when the robot mode is PowerOff.
     RobotCommand *powerOff();

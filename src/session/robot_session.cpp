@@ -184,7 +184,10 @@ RobotCommand *RobotSession::powerOn()
     RobotProxy *p = core->proxy.get();
     return core->issue(
         "powerOn", CommandKind::Power, [p] { return p->getRobotManage()->poweron(); },
-        [](const RobotSnapshot &frame) { return frame.robot_mode == RobotModeType::Idle; });
+        // An arm already powered with its brakes released stays Running.
+        [](const RobotSnapshot &frame) {
+            return frame.robot_mode == RobotModeType::Idle || frame.robot_mode == RobotModeType::Running;
+        });
 }
 
 RobotCommand *RobotSession::powerOff()
