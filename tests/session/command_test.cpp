@@ -246,5 +246,35 @@ TEST_F(Commands, AJogRunsWhileHeldAndEndsAtStopJogOrALoss)
     EXPECT_TRUE(sim->waitForSteady(0, 5s));
 }
 
+TEST_F(Commands, AProgramPausesResumesAndEndsAbortedByAStop)
+{
+    openReady();
+    const auto program = watch(session->runProgram("sleep(5)"));
+    ASSERT_TRUE(
+        test_support::waitUntil([&] { return session->snapshot().runtime_state == RuntimeState::Running; }));
+    for (const auto &make :
+         {&RobotSession::pauseProgram, &RobotSession::resumeProgram, &RobotSession::stopProgram}) {
+        const auto step = watch((session.get()->*make)());
+        ASSERT_TRUE(finishes(step));
+        EXPECT_EQ(step->result.outcome, CommandOutcome::Done) << step->result.text.toStdString();
+    }
+    ASSERT_TRUE(finishes(program));
+    EXPECT_EQ(program->finished, 1);
+    EXPECT_EQ(program->result.outcome, CommandOutcome::Aborted);
+    EXPECT_EQ(program->result.code, 0);
+}
+
+TEST_F(Commands, DestroyingTheSessionAbortsWhatIsPending)
+{
+    openReady();
+    const auto move = watch(moveFar(*session));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !sim->isSteady(0); }));
+    session.reset();
+    EXPECT_EQ(move->finished, 1);
+    EXPECT_EQ(move->result.outcome, CommandOutcome::Aborted);
+    test_support::waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(move->finished, 1);
+}
+
 }  // namespace
 }  // namespace session_test

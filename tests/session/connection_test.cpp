@@ -1,5 +1,9 @@
 // The connection state machine: to Ready, one Reconnecting per outage and back to Ready with the same
 // robot, and the ways to Failed.
+#include <QThread>
+
+#include <atomic>
+
 #include "session_fixture.h"
 
 namespace session_test
@@ -121,6 +125,29 @@ TEST_F(SessionTest, FailsWhenNothingMoreCanBeTried)
         states.clear();
     }
     SetUp();
+}
+
+TEST_F(SessionTest, SignalsReachAReceiverOnAnotherThreadQueued)
+{
+    // The argument types travel queued only when they are registered with Qt's meta-type system.
+    QThread thread;
+    QObject receiver;
+    receiver.moveToThread(&thread);
+    thread.start();
+    std::atomic<int> ready{0};
+    std::atomic<int> finished{0};
+    QObject::connect(
+        session.get(), &RobotSession::stateChanged, &receiver,
+        [&](RobotSession::ConnectionState state) { ready += state == State::Ready ? 1 : 0; },
+        Qt::QueuedConnection);
+    openReady();
+    QObject::connect(
+        session->powerOff(), &RobotCommand::finished, &receiver,
+        [&](const CommandResult &result) { finished += result.outcome == CommandOutcome::Done ? 1 : 0; },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(test_support::waitUntil([&] { return ready == 1 && finished == 1; }));
+    thread.quit();
+    thread.wait();
 }
 
 }  // namespace

@@ -36,13 +36,13 @@ TEST_F(SessionTest, EverySnapshotOfAMovingArmIsOneFrame)
     const std::vector<double> tool{0.01, -0.02, 0.15, 0.1, -0.2, 0.3};
     ASSERT_EQ(session->proxy()->getRobotConfig()->setTcpOffset(tool), 0);
     const auto dh = dhRows(session->proxy()->getDH(true));
-    const auto tcpError = [&](const RobotSnapshot &s) {
+    const auto tcp_error = [&](const RobotSnapshot &s) {
         std::vector<double> expected;
         EXPECT_EQ(temla::robot_math::forwardKinematics(expected, s.joint_positions, tool, dh, {}, -1), 0);
         return maxDifference(s.tcp_pose, expected);
     };
     // The offset applies from a frame after the request on.
-    ASSERT_TRUE(test_support::waitUntil([&] { return tcpError(session->snapshot()) < 1e-9; }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return tcp_error(session->snapshot()) < 1e-9; }));
     std::vector<RobotSnapshot> seen;
     // Read on the session thread at each signal and, in between, as fast as the test polls.
     QObject::connect(session.get(), &RobotSession::snapshotChanged,
@@ -74,7 +74,7 @@ TEST_F(SessionTest, EverySnapshotOfAMovingArmIsOneFrame)
         }
         last = s.sequence;
         moving += maxDifference(s.joint_positions, home) > 1e-6 ? 1 : 0;
-        ASSERT_LT(tcpError(s), 1e-9) << "sequence " << s.sequence;
+        ASSERT_LT(tcp_error(s), 1e-9) << "sequence " << s.sequence;
     }
     EXPECT_GT(moving, 10);
     EXPECT_TRUE(session->snapshot().target_joint_positions == session->snapshot().joint_positions);
