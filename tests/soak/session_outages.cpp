@@ -86,8 +86,14 @@ int main(int argc, char **argv)
     RobotSession session;
     session.setRequestTimeout(2000);
     int reconnecting = 0;
-    QObject::connect(&session, &RobotSession::stateChanged,
-                     [&](State state) { reconnecting += state == State::Reconnecting ? 1 : 0; });
+    // When the session saw the loss: a slow recovery tells whether the loss or the attempt took long.
+    Clock::time_point lost_at{};
+    QObject::connect(&session, &RobotSession::stateChanged, [&](State state) {
+        if (state == State::Reconnecting) {
+            ++reconnecting;
+            lost_at = Clock::now();
+        }
+    });
     session.open(QString::fromStdString(sim->host()), port, "admin", "admin", kSelected);
     if (!test_support::waitUntil([&] { return session.state() == State::Ready; })) {
         std::printf("not Ready: %s\n", qPrintable(session.lastError()));
@@ -117,10 +123,13 @@ int main(int argc, char **argv)
         slowest = std::max(slowest, took);
         if (!ready || took > bound || session.robotName() != robot || reconnecting != i + 1) {
             ++failures;
-            std::printf("outage %d (%s): ready %d after %.0f ms, Reconnecting %d, robot %s: %s\n", i + 1,
-                        restart ? "restart" : "drop", ready ? 1 : 0,
-                        std::chrono::duration<double, std::milli>(took).count(), reconnecting,
-                        qPrintable(session.robotName()), qPrintable(session.lastError()));
+            std::printf(
+                "outage %d (%s): ready %d after %.0f ms (loss seen after %.0f ms), Reconnecting %d, robot "
+                "%s: %s\n",
+                i + 1, restart ? "restart" : "drop", ready ? 1 : 0,
+                std::chrono::duration<double, std::milli>(took).count(),
+                std::chrono::duration<double, std::milli>(lost_at - back).count(), reconnecting,
+                qPrintable(session.robotName()), qPrintable(session.lastError()));
         }
         if (i + 1 == kWarmUp) {
             warm = Resources{};
