@@ -76,14 +76,13 @@ void ControlPanel::show(const RobotView &view)
         speed->setValue(static_cast<int>(std::lround(view.speed_fraction * kSliderSteps)));
     }
     manual_mode->setChecked(view.operational_mode == temla::common_interface::OperationalModeType::Manual);
-}
-
-void ControlPanel::setCommandsEnabled(bool enabled)
-{
-    for (auto *b : {power_on, brake_release, power_off, unlock, manual_mode}) {
-        b->setEnabled(enabled);
-    }
-    speed->setEnabled(enabled);
+    const CommandAvailability can = availableCommands(view);
+    power_on->setEnabled(can.power_on);
+    brake_release->setEnabled(can.brake_release);
+    power_off->setEnabled(can.power_off);
+    unlock->setEnabled(can.unlock);
+    manual_mode->setEnabled(can.operational_mode);
+    speed->setEnabled(can.speed);
 }
 
 }  // namespace pendant

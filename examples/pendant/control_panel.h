@@ -19,8 +19,8 @@ class ControlPanel : public QWidget
 
 public:
     explicit ControlPanel(QWidget *parent = nullptr);
+    // Shows the view and enables only the commands the robot can take now.
     void show(const RobotView &view);
-    void setCommandsEnabled(bool enabled);
 
 Q_SIGNALS:
     void powerOnRequested();

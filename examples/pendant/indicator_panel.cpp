@@ -10,6 +10,9 @@ namespace pendant
 namespace
 {
 
+const QColor kNeutralColour(0xe0, 0xe0, 0xe0);
+const QColor kStaleColour(0xb0, 0xb0, 0xb0);
+
 QLabel *indicator(const char *object_name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -45,10 +48,12 @@ IndicatorPanel::IndicatorPanel(QWidget *parent)
 
 void IndicatorPanel::show(const RobotView &view)
 {
-    setIndicator(robot_mode, robotModeText(view.robot_mode), robotModeColour(view.robot_mode));
-    setIndicator(safety_mode, safetyModeText(view.safety_mode), safetyModeColour(view.safety_mode));
-    setIndicator(operational_mode, operationalModeText(view.operational_mode), QColor(0xe0, 0xe0, 0xe0));
-    setIndicator(runtime_state, runtimeStateText(view.runtime_state), QColor(0xe0, 0xe0, 0xe0));
+    // Stale values keep their text on the colour of no information.
+    const auto colour = [&](const QColor &live) { return view.stale ? kStaleColour : live; };
+    setIndicator(robot_mode, robotModeText(view.robot_mode), colour(robotModeColour(view.robot_mode)));
+    setIndicator(safety_mode, safetyModeText(view.safety_mode), colour(safetyModeColour(view.safety_mode)));
+    setIndicator(operational_mode, operationalModeText(view.operational_mode), colour(kNeutralColour));
+    setIndicator(runtime_state, runtimeStateText(view.runtime_state), colour(kNeutralColour));
 }
 
 }  // namespace pendant

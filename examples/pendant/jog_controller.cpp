@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "robot_commands.h"
+#include "robot_proxy/robot_session.h"
 
 namespace pendant
 {
@@ -13,7 +14,6 @@ constexpr double kJointSpeed = 0.3;    // rad/s, before the controller's speed f
 constexpr double kLinearSpeed = 0.05;  // m/s
 constexpr double kAngularSpeed = 0.2;  // rad/s
 constexpr double kAcceleration = 1.0;  // rad/s² or m/s²
-constexpr double kDeceleration = 2.0;  // rad/s² on release
 
 std::vector<double> velocity(const JogAxis &axis)
 {
@@ -25,48 +25,28 @@ std::vector<double> velocity(const JogAxis &axis)
 
 }  // namespace
 
-JogController::JogController(RobotCommands &commands, QObject *parent) : QObject(parent), commands(commands)
+JogController::JogController(temla::korvu_sdk::RobotSession &session, QObject *parent)
+    : QObject(parent), session(session)
 {
-    renew_timer.setInterval(kRenewIntervalMs);
-    renew_timer.setTimerType(Qt::PreciseTimer);
-    connect(&renew_timer, &QTimer::timeout, this, &JogController::send);
 }
 
-void JogController::start(const JogAxis &new_axis)
+void JogController::start(const JogAxis &axis)
 {
-    axis = new_axis;
-    send();
-    if (axis) {
-        renew_timer.start();
-    }
+    const auto v = velocity(axis);
+    jog = axis.cartesian ? session.jogLine(v, kAcceleration) : session.jogJoint(v, kAcceleration);
+    connect(jog, &temla::korvu_sdk::RobotCommand::finished, this,
+            [this](const temla::korvu_sdk::CommandResult &result) {
+                const QString text = outcomeText(tr("jog"), result);
+                if (!text.isEmpty()) {
+                    emit refused(text);
+                }
+            });
 }
 
 void JogController::stop()
 {
-    if (!axis) {
-        return;
-    }
-    axis.reset();
-    renew_timer.stop();
-    const CommandOutcome outcome = commands.stopMotion(kDeceleration);
-    if (!outcome.accepted) {
-        emit refused(outcome.text);
-    }
-}
-
-void JogController::send()
-{
-    if (!axis) {
-        return;
-    }
-    const auto v = velocity(*axis);
-    const CommandOutcome outcome = axis->cartesian ? commands.jogTcp(v, kAcceleration, kWatchdogSeconds)
-                                                   : commands.jogJoints(v, kAcceleration, kWatchdogSeconds);
-    if (!outcome.accepted) {
-        // A refused jog is not retried every tick; the operator presses again.
-        axis.reset();
-        renew_timer.stop();
-        emit refused(outcome.text);
+    if (jog) {
+        session.stopJog();
     }
 }
 

@@ -1,44 +1,39 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
-
-#include <optional>
+#include <QPointer>
 
 #include "motion_panel.h"
+
+namespace temla::korvu_sdk
+{
+class RobotSession;
+class RobotCommand;
+}  // namespace temla::korvu_sdk
 
 namespace pendant
 {
 
-class RobotCommands;
-
-// Jogging while a button is held: the speed command is sent at once and renewed well inside the
-// controller's watchdog, so the arm stops by itself if the pendant goes silent (a crash, a lost
-// link); releasing the button stops it at once.
+// Jogging while a button is held: pressing starts a jog of the session, which renews it well inside
+// the controller's watchdog (the arm stops by itself if the pendant goes silent); releasing ends it.
 class JogController : public QObject
 {
     Q_OBJECT
 
 public:
-    // Seconds the controller keeps a jog command alive, and how often it is renewed.
-    static constexpr double kWatchdogSeconds = 0.3;
-    static constexpr int kRenewIntervalMs = 100;
+    JogController(temla::korvu_sdk::RobotSession &session, QObject *parent = nullptr);
 
-    JogController(RobotCommands &commands, QObject *parent = nullptr);
-
-    void start(const JogAxis &new_axis);
+    void start(const JogAxis &axis);
     void stop();
-    bool active() const { return axis.has_value(); }
+    bool active() const { return !jog.isNull(); }
 
 Q_SIGNALS:
+    // The jog was refused or ended by something else than the release; text for the operator.
     void refused(QString text);
 
 private:
-    void send();
-
-    RobotCommands &commands;
-    QTimer renew_timer;
-    std::optional<JogAxis> axis;
+    temla::korvu_sdk::RobotSession &session;
+    QPointer<temla::korvu_sdk::RobotCommand> jog;
 };
 
 }  // namespace pendant

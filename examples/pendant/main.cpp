@@ -1,5 +1,6 @@
-// pendant: an operator window on librobot_proxy. Without --host it starts a simulated controller in
-// its own process (when built with the simulator).
+// pendant: an operator window on librobot_proxy's RobotSession. Without --host it starts a simulated
+// controller in its own process (when built with the simulator). The window shows the connection's
+// state and reconnects by itself; a refused login or a missing robot is shown there.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
@@ -10,7 +11,7 @@
 
 #include "pendant_window.h"
 #include "program_panel.h"
-#include "robot_proxy/robot_proxy.h"
+#include "robot_proxy/robot_session.h"
 
 #ifdef PENDANT_WITH_SIMULATOR
 #include "korvu_sim/scenario.h"
@@ -99,25 +100,6 @@ std::unique_ptr<temla::korvu_sim::Simulator> startSimulator(const QString &scena
 }
 #endif
 
-// 0, or the exit status: 2 no connection, 3 login refused, 1 no such robot.
-int connectProxy(temla::korvu_sdk::RobotProxy &proxy, const Options &options, const QString &host, int port)
-{
-    if (proxy.connect(host, port) != 0) {
-        std::cerr << "pendant: cannot connect to " << host.toStdString() << " base port " << port
-                  << std::endl;
-        return 2;
-    }
-    if (proxy.login(options.user, options.password) != 0) {
-        std::cerr << "pendant: login as " << options.user.toStdString() << " failed" << std::endl;
-        return 3;
-    }
-    if (proxy.selectRobot(options.robot) != 0) {
-        std::cerr << "pendant: robot " << options.robot << " does not exist" << std::endl;
-        return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -145,17 +127,17 @@ int main(int argc, char **argv)
             return 1;
         }
 #endif
-        temla::korvu_sdk::RobotProxy proxy;
-        if (const int status = connectProxy(proxy, options, host, port)) {
-            return status;
-        }
-        pendant::PendantWindow window(proxy);
+        // The session connects, and reconnects after a loss, while the window shows its state.
+        temla::korvu_sdk::RobotSession session;
+        const pendant::ControllerLogin login{host, port, options.user, options.password};
+        pendant::PendantWindow window(session, login);
         if (!options.script.isEmpty()) {
             window.program()->loadFile(options.script);
         }
+        session.open(login.host, login.port, login.user, login.password, options.robot);
         window.show();
         const int status = app.exec();
-        proxy.disconnectFromServer();
+        session.close();
         return status;
     } catch (const std::exception &e) {
         std::cerr << "pendant: " << e.what() << std::endl;

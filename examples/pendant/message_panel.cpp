@@ -13,8 +13,8 @@ namespace pendant
 namespace
 {
 
-// The source of a popup, for dismissals by source.
-constexpr int kSourceRole = Qt::UserRole;
+// The session's id of a popup, for dismissals by the controller.
+constexpr int kIdRole = Qt::UserRole;
 // The log keeps the newest lines only.
 constexpr int kMaxLogLines = 2000;
 
@@ -50,19 +50,19 @@ MessagePanel::MessagePanel(QWidget *parent)
     connect(acknowledge, &QPushButton::clicked, this, &MessagePanel::acknowledgeSelected);
 }
 
-void MessagePanel::addPopup(int level, const QString &title, const QString &text)
+void MessagePanel::addPopup(int id, int level, const QString &title, const QString &text)
 {
     auto *item = new QListWidgetItem(QString("%1  %2: %3").arg(clock(), title, text), popups);
-    item->setData(kSourceRole, title);
+    item->setData(kIdRole, id);
     item->setForeground(levelColour(level));
     popups->setCurrentItem(item);
     acknowledge->setEnabled(true);
 }
 
-void MessagePanel::dismissPopups(const QString &source)
+void MessagePanel::dismissPopup(int id)
 {
     for (int row = popups->count() - 1; row >= 0; --row) {
-        if (popups->item(row)->data(kSourceRole).toString() == source) {
+        if (popups->item(row)->data(kIdRole).toInt() == id) {
             delete popups->takeItem(row);
         }
     }

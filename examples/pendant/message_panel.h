@@ -17,9 +17,9 @@ class MessagePanel : public QWidget
 public:
     explicit MessagePanel(QWidget *parent = nullptr);
 
-    void addPopup(int level, const QString &title, const QString &text);
-    // The controller dismissed the popups of a source.
-    void dismissPopups(const QString &source);
+    // id: the session's popup id, by which the controller dismisses it.
+    void addPopup(int id, int level, const QString &title, const QString &text);
+    void dismissPopup(int id);
     void addMessage(int level, const QString &source, const QString &text);
     // A line of the pendant's own (connection, refused command).
     void addNote(const QString &text);

@@ -64,6 +64,14 @@ QPushButton *MotionPanel::jogButton(const JogAxis &axis, const QString &object_n
 
 void MotionPanel::show(const RobotView &view)
 {
+    const QString style = view.stale ? "QLabel { color: gray; font-style: italic; }" : QString();
+    for (auto *value : joint_values + tcp_values) {
+        value->setStyleSheet(style);
+    }
+    const bool jog = availableCommands(view).jog;
+    for (auto *button : jog_buttons) {
+        button->setEnabled(jog);
+    }
     for (int i = 0; i < kAxes; ++i) {
         const auto index = static_cast<std::size_t>(i);
         joint_values[i]->setText(index < view.joint_positions.size()
@@ -76,13 +84,6 @@ void MotionPanel::show(const RobotView &view)
         } else {
             tcp_values[i]->setText(number(view.tcp_pose[index] * kDegreesPerRadian, 2));
         }
-    }
-}
-
-void MotionPanel::setJogEnabled(bool enabled)
-{
-    for (auto *button : jog_buttons) {
-        button->setEnabled(enabled);
     }
 }
 

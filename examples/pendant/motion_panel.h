@@ -28,8 +28,8 @@ public:
     static constexpr int kAxes = 6;
 
     explicit MotionPanel(QWidget *parent = nullptr);
+    // Shows the view (greyed when stale) and enables jogging only when the robot can jog.
     void show(const RobotView &view);
-    void setJogEnabled(bool enabled);
 
 Q_SIGNALS:
     void jogPressed(pendant::JogAxis axis);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -15,7 +16,9 @@
 #include "message_panel.h"
 #include "motion_panel.h"
 #include "program_panel.h"
+#include "robot_commands.h"
 #include "robot_proxy/robot_proxy.h"
+#include "robot_proxy/robot_session.h"
 #include "robot_view.h"
 
 namespace pendant
@@ -23,16 +26,26 @@ namespace pendant
 namespace
 {
 
+using temla::korvu_sdk::CommandResult;
+using temla::korvu_sdk::RobotCommand;
 using temla::korvu_sdk::RobotProxy;
-constexpr int kRefreshIntervalMs = 100;
+using temla::korvu_sdk::RobotSession;
+using State = RobotSession::ConnectionState;
+
+constexpr int kStatusMessageMs = 5000;
+
+QString stateName(State state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<State>().valueToKey(static_cast<int>(state)));
+}
 
 }  // namespace
 
-PendantWindow::PendantWindow(RobotProxy &proxy, QWidget *parent)
+PendantWindow::PendantWindow(RobotSession &session, ControllerLogin login, QWidget *parent)
     : QMainWindow(parent),
-      proxy(proxy),
-      commands(proxy),
-      jog(new JogController(commands, this)),
+      session(session),
+      login(std::move(login)),
+      jog(new JogController(session, this)),
       robot_selector(new QComboBox(this)),
       connection(new QLabel(this)),
       indicators(new IndicatorPanel(this)),
@@ -69,121 +82,139 @@ PendantWindow::PendantWindow(RobotProxy &proxy, QWidget *parent)
     setCentralWidget(split);
     resize(1280, 800);
 
-    connectProxySignals();
+    connectSessionSignals();
     connectPanels();
-    refresh_timer.setInterval(kRefreshIntervalMs);
-    connect(&refresh_timer, &QTimer::timeout, this, &PendantWindow::refresh);
-    refresh_timer.start();
     fillRobotSelector();
     refresh();
 }
 
 void PendantWindow::refresh()
 {
-    const RobotView view = readRobotView(proxy);
+    const RobotView view = readRobotView(session);
     indicators->show(view);
     controls->show(view);
     motion->show(view);
+    program_panel->setControlsEnabled(availableCommands(view).program);
     program_panel->setPaused(view.runtime_state == temla::common_interface::RuntimeState::Paused);
     showConnection();
 }
 
-void PendantWindow::connectProxySignals()
+void PendantWindow::connectSessionSignals()
 {
-    // The window is the context of every connection: signals emitted on the library's threads
-    // arrive queued on the GUI thread.
-    connect(&proxy, &RobotProxy::popup, this, [this](int, int level, QString title, QString msg, int) {
-        message_panel->addPopup(level, title, msg);
+    connect(&session, &RobotSession::snapshotChanged, this, &PendantWindow::refresh);
+    connect(&session, &RobotSession::stateChanged, this, [this](State state) {
+        if (state == State::Ready) {
+            fillRobotSelector();
+        } else if (state == State::Reconnecting) {
+            message_panel->addNote(tr("connection lost: %1; reconnecting").arg(session.lastError()));
+        } else if (state == State::Failed) {
+            message_panel->addNote(tr("connection failed: %1").arg(session.lastError()));
+        }
+        refresh();
     });
-    connect(&proxy, &RobotProxy::popupAxisError, this,
-            [this](int, int level, QString title, QString msg, int, QString axis) {
-                message_panel->addPopup(level, title + " " + axis, msg);
+    connect(&session, &RobotSession::popupRaised, message_panel, &MessagePanel::addPopup);
+    connect(&session, &RobotSession::popupDismissed, message_panel, &MessagePanel::dismissPopup);
+    connect(&session, &RobotSession::messageReceived, this,
+            [this](int level, int, const QString &source, const QString &text) {
+                message_panel->addMessage(level, source, text);
             });
-    connect(&proxy, &RobotProxy::popupDismiss, this,
-            [this](QString src) { message_panel->dismissPopups(src); });
-    connect(&proxy, &RobotProxy::systemHalt, this,
-            [this](QString src) { message_panel->addPopup(3, src, tr("system halt")); });
-    connect(&proxy, QOverload<int, QString, int, int, QString>::of(&RobotProxy::robotMessageRecieved), this,
-            [this](int, QString src, int level, int, QString msg) {
-                message_panel->addMessage(level, src, msg);
+    connect(&session, &RobotSession::programLineChanged, program_panel, &ProgramPanel::highlightLine);
+    connect(&session, &RobotSession::runtimeStateChanged, this,
+            [this](temla::common_interface::RuntimeState state) {
+                if (state == temla::common_interface::RuntimeState::Stopped) {
+                    program_panel->highlightLine(0);
+                }
             });
-    connect(&proxy, QOverload<int, QString>::of(&RobotProxy::scriptError), this,
-            [this](int line, QString error) { program_panel->showError(line, error); });
-    connect(&proxy, QOverload<QString>::of(&RobotProxy::scriptError), this,
-            [this](QString error) { program_panel->showError(0, error); });
-    connect(&proxy, &RobotProxy::runtimeContextUpdated, this,
-            [this](int, int line, int, QString) { program_panel->highlightLine(line); });
-    connect(&proxy, &RobotProxy::taskDeleted, this, [this](int) { program_panel->highlightLine(0); });
-    connect(&proxy, &RobotProxy::logined, this, [this](bool) { fillRobotSelector(); });
-    connect(&proxy, &RobotProxy::disconnected, this,
-            [this] { message_panel->addNote(tr("disconnected from the controller")); });
+    // Script errors come with their line from the proxy below the session; it lives as long as the
+    // session, across reconnections.
+    RobotProxy *proxy = session.proxy();
+    connect(proxy, QOverload<int, QString>::of(&RobotProxy::scriptError), program_panel,
+            &ProgramPanel::showError);
+    connect(proxy, QOverload<QString>::of(&RobotProxy::scriptError), this,
+            [this](const QString &error) { program_panel->showError(0, error); });
 }
 
 void PendantWindow::connectPanels()
 {
     connect(robot_selector, QOverload<int>::of(&QComboBox::activated), this, &PendantWindow::chooseRobot);
-    connect(controls, &ControlPanel::powerOnRequested, this, [this] { report(commands.powerOn()); });
+    connect(controls, &ControlPanel::powerOnRequested, this,
+            [this] { track(session.powerOn(), tr("power on")); });
     connect(controls, &ControlPanel::brakeReleaseRequested, this,
-            [this] { report(commands.releaseBrakes()); });
-    connect(controls, &ControlPanel::powerOffRequested, this, [this] { report(commands.powerOff()); });
+            [this] { track(session.releaseBrakes(), tr("brake release")); });
+    connect(controls, &ControlPanel::powerOffRequested, this,
+            [this] { track(session.powerOff(), tr("power off")); });
     connect(controls, &ControlPanel::unlockRequested, this,
-            [this] { report(commands.unlockProtectiveStop()); });
+            [this] { track(session.unlockProtectiveStop(), tr("unlock")); });
     connect(controls, &ControlPanel::manualModeRequested, this,
-            [this](bool manual) { report(commands.setManualMode(manual)); });
+            [this](bool manual) { report(requestOperationalMode(session, manual)); });
     connect(controls, &ControlPanel::speedRequested, this,
-            [this](double fraction) { report(commands.setSpeedFraction(fraction)); });
+            [this](double fraction) { track(session.setSpeedFraction(fraction), tr("speed")); });
     connect(motion, &MotionPanel::jogPressed, jog, &JogController::start);
     connect(motion, &MotionPanel::jogReleased, jog, &JogController::stop);
-    connect(jog, &JogController::refused, this, [this](const QString &text) { report({false, text}); });
+    connect(jog, &JogController::refused, this, &PendantWindow::report);
     connect(program_panel, &ProgramPanel::startRequested, this, &PendantWindow::startProgram);
-    connect(program_panel, &ProgramPanel::pauseRequested, this, [this] { report(commands.pauseProgram()); });
+    connect(program_panel, &ProgramPanel::pauseRequested, this,
+            [this] { track(session.pauseProgram(), tr("pause")); });
     connect(program_panel, &ProgramPanel::resumeRequested, this,
-            [this] { report(commands.resumeProgram()); });
-    connect(program_panel, &ProgramPanel::stopRequested, this, [this] { report(commands.stopProgram()); });
+            [this] { track(session.resumeProgram(), tr("resume")); });
+    connect(program_panel, &ProgramPanel::stopRequested, this,
+            [this] { track(session.stopProgram(), tr("program stop")); });
 }
 
-void PendantWindow::report(const CommandOutcome &outcome)
+void PendantWindow::track(RobotCommand *command, const QString &what)
 {
-    if (outcome.accepted) {
+    connect(command, &RobotCommand::finished, this,
+            [this, what](const CommandResult &result) { report(outcomeText(what, result)); });
+}
+
+void PendantWindow::report(const QString &text)
+{
+    if (text.isEmpty()) {
         return;
     }
-    statusBar()->showMessage(outcome.text, 5000);
-    message_panel->addNote(outcome.text);
+    statusBar()->showMessage(text, kStatusMessageMs);
+    message_panel->addNote(text);
 }
 
 void PendantWindow::fillRobotSelector()
 {
     const QSignalBlocker blocker(robot_selector);
     robot_selector->clear();
-    for (const auto &name : proxy.getRobotNames()) {
+    for (const auto &name : session.proxy()->getRobotNames()) {
         robot_selector->addItem(QString::fromStdString(name));
     }
-    robot_selector->setCurrentIndex(proxy.getRobotIndex());
+    robot_selector->setCurrentText(session.robotName());
 }
 
 void PendantWindow::chooseRobot(int index)
 {
-    try {
-        if (proxy.selectRobot(index) != 0) {
-            message_panel->addNote(tr("robot %1 cannot be selected").arg(index));
-        }
-    } catch (const std::exception &e) {
-        message_panel->addNote(tr("selecting robot %1 failed: %2").arg(index).arg(e.what()));
+    if (robot_selector->itemText(index) != session.robotName()) {
+        session.open(login.host, login.port, login.user, login.password, robot_selector->itemText(index));
     }
-    fillRobotSelector();
 }
 
 void PendantWindow::startProgram()
 {
     program_panel->clearError();
-    report(commands.sendProgram(program_panel->script()));
+    // The run ends Aborted when it is stopped; that is the operator's doing, not news.
+    auto *run = session.runProgram(program_panel->script());
+    connect(run, &RobotCommand::finished, this, [this](const CommandResult &result) {
+        if (result.outcome != temla::korvu_sdk::CommandOutcome::Aborted || result.code != 0) {
+            report(outcomeText(tr("program"), result));
+        }
+    });
 }
 
 void PendantWindow::showConnection()
 {
-    const bool connected = proxy.hasConnected();
-    connection->setText(connected ? (proxy.hasLogined() ? tr("logged in") : tr("connected"))
-                                  : tr("not connected"));
+    const State state = session.state();
+    QString text = QString("%1  %2").arg(login.host, stateName(state));
+    if (state == State::Ready && session.snapshot().stale) {
+        text += tr(" (values stale)");
+    } else if (state == State::Failed) {
+        text += ": " + session.lastError();
+    }
+    connection->setText(text);
 }
 
 }  // namespace pendant

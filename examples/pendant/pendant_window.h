@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QTimer>
-
-#include "robot_commands.h"
+#include <QString>
 
 namespace temla::korvu_sdk
 {
-class RobotProxy;
-}
+class RobotSession;
+class RobotCommand;
+}  // namespace temla::korvu_sdk
 
 class QComboBox;
 class QLabel;
@@ -23,33 +22,42 @@ class MessagePanel;
 class MotionPanel;
 class ProgramPanel;
 
-// The operator window on one RobotProxy (owned by the caller, connected and logged in by it or
-// later). Proxy signals arrive queued on the GUI thread; the state is read from the cache ten
-// times a second; commands go through the proxy's interface handles.
+// Where the session connects; the robot selector opens the session again with another robot.
+struct ControllerLogin {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+// The operator window on one RobotSession (owned by the caller, opened by it or by the robot
+// selector). The window follows the session's signals on the GUI thread: its snapshots at the
+// display rate, its messages and popups; commands are the session's and report how they ended.
 class PendantWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit PendantWindow(temla::korvu_sdk::RobotProxy &proxy, QWidget *parent = nullptr);
+    PendantWindow(temla::korvu_sdk::RobotSession &session, ControllerLogin login, QWidget *parent = nullptr);
 
     MessagePanel *messages() const { return message_panel; }
     ProgramPanel *program() const { return program_panel; }
-    // Reads the cache now instead of at the next tick.
+    // Shows the session's snapshot now instead of at its next change.
     void refresh();
 
 private:
-    void connectProxySignals();
+    void connectSessionSignals();
     void connectPanels();
     void fillRobotSelector();
     void chooseRobot(int index);
     void startProgram();
     void showConnection();
-    // A refused or failed command is shown in the status bar and the message log.
-    void report(const CommandOutcome &outcome);
+    // A command that does not end Done is reported in the status bar and the message log.
+    void track(temla::korvu_sdk::RobotCommand *command, const QString &what);
+    void report(const QString &text);
 
-    temla::korvu_sdk::RobotProxy &proxy;
-    RobotCommands commands;
+    temla::korvu_sdk::RobotSession &session;
+    ControllerLogin login;
     JogController *jog;
     QComboBox *robot_selector;
     QLabel *connection;
@@ -58,7 +66,6 @@ private:
     MotionPanel *motion;
     ProgramPanel *program_panel;
     MessagePanel *message_panel;
-    QTimer refresh_timer;
 };
 
 }  // namespace pendant

@@ -178,6 +178,17 @@ public:
     };
     Q_ENUM(ConnectionState)
 
+    /// Why the session failed or last lost its connection; lastError() has the operator's text.
+    enum class Failure {
+        None,            ///< it never failed nor lost its connection since open()
+        BadAddress,      ///< the host or base port cannot be used
+        LoginRejected,   ///< the controller refused the user or the password
+        NoSuchRobot,     ///< the controller has no robot of that index or name
+        Unreachable,     ///< the controller did not answer, or sent the robot's state no frame
+        ConnectionLost,  ///< an established connection was lost
+    };
+    Q_ENUM(Failure)
+
     /// The default display rate of snapshotChanged, per second.
     static constexpr double kDefaultDisplayRate = 30.0;
 
@@ -203,6 +214,8 @@ public:
     ConnectionState state() const;
     /// Why the session failed or last lost its connection; empty when it never did.
     QString lastError() const;
+    /// The kind of lastError(); None when it is empty.
+    Failure lastFailure() const;
     /// The host given to open().
     QString host() const;
     /// The base port given to open().
@@ -242,7 +255,8 @@ public:
     /// while the session is not Ready ends Refused with error_code::kNotConnected.
     /// @{
 
-    /// Done when the robot mode is Idle (powered, brakes held).
+    /// Done when the arm is powered: the robot mode is Idle (brakes held), or Running for an arm that was
+    /// powered with its brakes released already.
     RobotCommand *powerOn();
     /// Done when the robot mode is PowerOff.
     RobotCommand *powerOff();

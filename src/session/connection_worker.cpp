@@ -20,25 +20,37 @@ QString text(const char *source)
     return QCoreApplication::translate("temla::korvu_sdk::RobotSession", source);
 }
 
-AttemptResult ended(AttemptResult::Kind kind, QString error)
+AttemptResult ended(AttemptResult::Kind kind, QString error,
+                    RobotSession::Failure failure = RobotSession::Failure::None)
 {
     AttemptResult result;
     result.kind = kind;
     result.error = std::move(error);
+    result.failure = failure;
     return result;
 }
 
-// A failure the next attempt cannot mend.
-bool fatal(RobotProxy::Failure failure)
+// The session's kind of a failed step; the next attempt can mend only Unreachable.
+RobotSession::Failure sessionFailure(RobotProxy::Failure failure)
 {
-    return failure == RobotProxy::Failure::BadAddress || failure == RobotProxy::Failure::LoginRejected;
+    switch (failure) {
+        case RobotProxy::Failure::BadAddress:
+            return RobotSession::Failure::BadAddress;
+        case RobotProxy::Failure::LoginRejected:
+            return RobotSession::Failure::LoginRejected;
+        default:
+            return RobotSession::Failure::Unreachable;
+    }
 }
 
 AttemptResult failedStep(RobotProxy &proxy)
 {
     const RobotProxy::LastError error = proxy.lastError();
     proxy.disconnectFromServer();
-    return ended(fatal(error.failure) ? AttemptResult::Kind::Fatal : AttemptResult::Kind::Retry, error.text);
+    const RobotSession::Failure failure = sessionFailure(error.failure);
+    return ended(failure == RobotSession::Failure::Unreachable ? AttemptResult::Kind::Retry
+                                                               : AttemptResult::Kind::Fatal,
+                 error.text, failure);
 }
 
 int robotIndexOf(const std::vector<std::string> &names, const AttemptPlan &plan)
@@ -125,7 +137,7 @@ AttemptResult attemptConnection(RobotProxy &proxy, const AttemptPlan &plan,
         const QString error = plan.robot_name.isEmpty()
                                   ? text("The controller has no robot %1").arg(plan.robot_index)
                                   : text("The controller has no robot called %1").arg(plan.robot_name);
-        return ended(AttemptResult::Kind::Fatal, error);
+        return ended(AttemptResult::Kind::Fatal, error, RobotSession::Failure::NoSuchRobot);
     }
     if (proxy.selectRobot(index) != 0) {
         return failedStep(proxy);

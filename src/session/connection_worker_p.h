@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "robot_proxy/robot_session.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -59,9 +61,10 @@ struct AttemptPlan {
 struct AttemptResult {
     enum class Kind { Selected, Retry, Fatal, Cancelled };
     Kind kind = Kind::Retry;
-    QString error;         // Retry and Fatal
-    int robot_index = -1;  // Selected
-    QString robot_name;    // Selected
+    QString error;                                                // Retry and Fatal
+    RobotSession::Failure failure = RobotSession::Failure::None;  // Retry and Fatal
+    int robot_index = -1;                                         // Selected
+    QString robot_name;                                           // Selected
 };
 
 // One attempt on the worker: disconnects what is left of the previous connection, connects, logs in

@@ -89,24 +89,30 @@ void FrameFeed::takeStateFrame(RealtimeRobotState &cache, const RobotInfo &recor
     changed |= assign(s.tool_pose, record.tool_pose);
     using Kind = FeedChange::Kind;
     if (assign(s.robot_mode, record.robot_mode)) {
+        changed = true;
         push({Kind::RobotMode, static_cast<int>(record.robot_mode)});
     }
     if (assign(s.safety_mode, record.safety_mode)) {
+        changed = true;
         push({Kind::SafetyMode, static_cast<int>(record.safety_mode)});
     }
     if (assign(s.operational_mode,
                static_cast<common_interface::OperationalModeType>(record.operational_mode))) {
+        changed = true;
         push({Kind::OperationalMode, record.operational_mode});
     }
     const common_interface::RuntimeState runtime = cache.getRuntimeState();
     if (assign(s.runtime_state, runtime)) {
+        changed = true;
         push({Kind::RuntimeState, static_cast<int>(runtime)});
     }
     const int line = cache.getLineNumber();
     if (assign(s.program_line, line)) {
+        changed = true;
         push({Kind::ProgramLine, line});
     }
     if (assign(s.speed_fraction, record.speed_fraction)) {
+        changed = true;
         FeedChange change{Kind::SpeedFraction};
         change.fraction = record.speed_fraction;
         push(change);

@@ -110,6 +110,11 @@ QString RobotSession::lastError() const
     return core->last_error;
 }
 
+RobotSession::Failure RobotSession::lastFailure() const
+{
+    return core->last_failure;
+}
+
 QString RobotSession::host() const
 {
     return core->plan.host;
@@ -185,7 +190,10 @@ RobotCommand *RobotSession::powerOn()
     RobotProxy *p = core->proxy.get();
     return core->issue(
         "powerOn", CommandKind::Power, [p] { return p->getRobotManage()->poweron(); },
-        [](const RobotSnapshot &frame) { return frame.robot_mode == RobotModeType::Idle; });
+        // An arm already powered with its brakes released stays Running.
+        [](const RobotSnapshot &frame) {
+            return frame.robot_mode == RobotModeType::Idle || frame.robot_mode == RobotModeType::Running;
+        });
 }
 
 RobotCommand *RobotSession::powerOff()

@@ -146,6 +146,7 @@ void SessionCore::open(AttemptPlan new_plan)
     }
     plan = std::move(new_plan);
     last_error.clear();
+    last_failure = RobotSession::Failure::None;
     attempts = 0;
     was_ready = false;
     feed->reset();
@@ -215,10 +216,10 @@ void SessionCore::attemptEnded(std::uint64_t attempt_epoch, const AttemptResult 
         case AttemptResult::Kind::Cancelled:
             return;
         case AttemptResult::Kind::Fatal:
-            fail(result.error);
+            fail(result.failure, result.error);
             return;
         case AttemptResult::Kind::Retry:
-            scheduleAttempt(result.error);
+            scheduleAttempt(result.failure, result.error);
             return;
         case AttemptResult::Kind::Selected:
             break;
@@ -230,12 +231,13 @@ void SessionCore::attemptEnded(std::uint64_t attempt_epoch, const AttemptResult 
     first_frame_timer.start(static_cast<int>(kFirstFrameTimeout.count()));
 }
 
-void SessionCore::scheduleAttempt(const QString &error)
+void SessionCore::scheduleAttempt(RobotSession::Failure failure, const QString &error)
 {
     last_error = error;
+    last_failure = failure;
     ++attempts;
     if (!policy.enabled || (policy.max_attempts > 0 && attempts >= policy.max_attempts)) {
-        fail(error);
+        fail(failure, error);
         return;
     }
     // After a loss the first attempt waited first_delay already; open()'s ran at once.
@@ -247,10 +249,11 @@ void SessionCore::scheduleAttempt(const QString &error)
     }
 }
 
-void SessionCore::fail(const QString &error)
+void SessionCore::fail(RobotSession::Failure failure, const QString &error)
 {
     ++epoch;
     last_error = error;
+    last_failure = failure;
     attempt_timer.stop();
     first_frame_timer.stop();
     awaiting_first_frame = false;
@@ -282,11 +285,12 @@ void SessionCore::lost()
     const QString error = text("The connection to the controller was lost");
     QPointer<RobotSession> guard(&q);
     if (!was_ready) {
-        scheduleAttempt(error);
+        scheduleAttempt(RobotSession::Failure::ConnectionLost, error);
     } else if (!policy.enabled) {
-        fail(error);
+        fail(RobotSession::Failure::ConnectionLost, error);
     } else {
         last_error = error;
+        last_failure = RobotSession::Failure::ConnectionLost;
         attempts = 0;
         attempt_timer.start(static_cast<int>(backOff(policy, 1).count()));
         setState(State::Reconnecting);
@@ -308,7 +312,7 @@ void SessionCore::firstFrameMissing()
     awaiting_first_frame = false;
     robot_index = -1;
     feed->markLost();
-    scheduleAttempt(text("The robot sent no realtime frame"));
+    scheduleAttempt(RobotSession::Failure::Unreachable, text("The robot sent no realtime frame"));
 }
 
 void SessionCore::setDisplayRate(double hz)

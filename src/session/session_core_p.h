@@ -86,6 +86,7 @@ public:
 
     State state = State::Disconnected;
     QString last_error;
+    RobotSession::Failure last_failure = RobotSession::Failure::None;
     AttemptPlan plan;
     int robot_index = -1;  // the selected robot, -1 while none is
     ReconnectPolicy policy;
@@ -95,9 +96,9 @@ public:
 private:
     // connection
     void setState(State next);
-    void fail(const QString &error);
+    void fail(RobotSession::Failure failure, const QString &error);
     void startAttempt();
-    void scheduleAttempt(const QString &error);
+    void scheduleAttempt(RobotSession::Failure failure, const QString &error);
     void attemptEnded(std::uint64_t attempt_epoch, const AttemptResult &result);
     void loggingIn(std::uint64_t attempt_epoch);
     void lost();

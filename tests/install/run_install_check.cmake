@@ -130,6 +130,6 @@ run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/build/proxy_exam
 run(${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/examples -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_BUILD_TYPE=Release -DROBOT_PROXY_EXAMPLE_PENDANT=OFF -DROBOT_PROXY_QT_MAJOR=${QT_MAJOR} ${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
-foreach(example watch/connect_and_watch script/send_script poses/compute_poses)
+foreach(example session/first_session watch/connect_and_watch script/send_script poses/compute_poses)
   run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/examples/${example})
 endforeach()

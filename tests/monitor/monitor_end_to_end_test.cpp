@@ -275,7 +275,7 @@ TEST(MonitorHumanOutput, DemoScenarioShowsItsPopupWithinFiveSeconds)
     EXPECT_TRUE(run.out.contains(QString("POPUP robot1: ") + kPopupText)) << run.out.toStdString();
     // Not a terminal: plain lines, no cursor movement or colours.
     EXPECT_FALSE(run.out.contains('\033'));
-    EXPECT_TRUE(run.out.contains("state: logged in; robot 0 robot1 (K6)")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("state: Ready; robot 0 robot1 (K6)")) << run.out.toStdString();
 }
 
 }  // namespace

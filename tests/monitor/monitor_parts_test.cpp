@@ -1,8 +1,7 @@
-// The monitor's parts that need no controller: back-off, signal arguments, the human lines.
+// The monitor's parts that need no controller: signal arguments, the human lines.
 #include <gtest/gtest.h>
 
 #include "robot_proxy/robot_proxy.h"
-#include "session.h"
 #include "signal_relay.h"
 #include "terminal_format.h"
 
@@ -13,15 +12,6 @@ namespace
 
 using json = nlohmann::ordered_json;
 using temla::korvu_sdk::RobotProxy;
-
-TEST(MonitorBackOff, DoublesFromHalfASecondUpToEightSeconds)
-{
-    const std::vector<int> expected = {500, 1000, 2000, 4000, 8000, 8000, 8000};
-    for (std::size_t attempt = 0; attempt < expected.size(); ++attempt) {
-        EXPECT_EQ(monitor::retryDelay(static_cast<int>(attempt)).count(), expected[attempt]) << attempt;
-    }
-    EXPECT_EQ(monitor::retryDelay(1000).count(), 8000);
-}
 
 TEST(MonitorSignalRelay, ArgumentsKeepTheirOrderEnumsAsIntegersRecordsAsObjects)
 {
@@ -83,6 +73,8 @@ TEST(MonitorHumanLines, SignalsBecomeLevelledLinesOrNothing)
 TEST(MonitorHumanLines, StatusBlockShowsDegreesMillimetresAndModeTexts)
 {
     monitor::StateSnapshot state;
+    state.session_state = "Ready";
+    state.stale = false;
     state.logged_in = true;
     state.robot_index = 0;
     state.robot_name = "robot1";
@@ -102,8 +94,8 @@ TEST(MonitorHumanLines, StatusBlockShowsDegreesMillimetresAndModeTexts)
         block += line + "\n";
     }
     for (const char *part :
-         {"0 robot1 (K6)", "robot Running", "safety ProtectiveStop", "operational Manual", "Paused", "line 3",
-          "180.00  -90.00 deg", "400.0  -100.0   250.0 mm", "180.00", "50 %", "DI 101"}) {
+         {"Ready", "0 robot1 (K6)", "robot Running", "safety ProtectiveStop", "operational Manual", "Paused",
+          "line 3", "180.00  -90.00 deg", "400.0  -100.0   250.0 mm", "180.00", "50 %", "DI 101"}) {
         EXPECT_NE(block.find(part), std::string::npos) << part << " not in\n" << block;
     }
 }

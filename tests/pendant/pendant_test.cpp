@@ -15,7 +15,7 @@
 #include "message_panel.h"
 #include "pendant_window.h"
 #include "program_panel.h"
-#include "robot_proxy/robot_proxy.h"
+#include "robot_proxy/robot_session.h"
 
 namespace
 {
@@ -23,6 +23,7 @@ namespace
 using temla::common_interface::RobotModeType;
 using temla::common_interface::RobotMsg;
 using temla::common_interface::SafetyModeType;
+using State = temla::korvu_sdk::RobotSession::ConnectionState;
 
 constexpr int kWaitMs = 10000;
 
@@ -55,7 +56,7 @@ private:
     QString text(const char *label_name) { return widget<QLabel>(label_name)->text(); }
 
     std::unique_ptr<temla::korvu_sim::Simulator> sim;
-    std::unique_ptr<temla::korvu_sdk::RobotProxy> proxy;
+    std::unique_ptr<temla::korvu_sdk::RobotSession> session;
     std::unique_ptr<pendant::PendantWindow> window;
 
 private Q_SLOTS:
@@ -63,15 +64,16 @@ private Q_SLOTS:
     {
         sim = std::make_unique<temla::korvu_sim::Simulator>();
         sim->start();
-        proxy = std::make_unique<temla::korvu_sdk::RobotProxy>();
+        session = std::make_unique<temla::korvu_sdk::RobotSession>();
         // Generous for a loaded test machine; the proxy's own bound is 100 ms.
-        proxy->setRequestTimeout(5000);
-        QCOMPARE(proxy->connect(QString::fromStdString(sim->host()), sim->basePort()), 0);
-        QCOMPARE(proxy->login("admin", "admin"), 0);
-        QCOMPARE(proxy->selectRobot(0), 0);
-        window = std::make_unique<pendant::PendantWindow>(*proxy);
+        session->setRequestTimeout(5000);
+        const pendant::ControllerLogin login{QString::fromStdString(sim->host()), sim->basePort(), "admin",
+                                             "admin"};
+        window = std::make_unique<pendant::PendantWindow>(*session, login);
+        session->open(login.host, login.port, login.user, login.password, 0);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(session->state(), State::Ready, kWaitMs);
     }
 
     void showsTheSelectedRobotAndItsModes()
@@ -79,17 +81,25 @@ private Q_SLOTS:
         QCOMPARE(widget<QComboBox>("robotSelector")->currentText(), QString("robot1"));
         QTRY_COMPARE_WITH_TIMEOUT(text("robotModeIndicator"), QString("Running"), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(text("safetyModeIndicator"), QString("Normal"), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(text("connectionLabel"), QString("logged in"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(text("connectionLabel"), QString::fromStdString(sim->host()) + "  Ready",
+                                  kWaitMs);
     }
 
     void powerOnAndReleaseBrakesByClicking()
     {
         sim->setRobotMode(0, RobotModeType::PowerOff);
         QTRY_COMPARE_WITH_TIMEOUT(text("robotModeIndicator"), QString("PowerOff"), kWaitMs);
+        // Only what the robot can take now is enabled.
+        QVERIFY(!widget<QPushButton>("brakeReleaseButton")->isEnabled());
+        QVERIFY(!widget<QPushButton>("powerOffButton")->isEnabled());
         QTest::mouseClick(widget<QPushButton>("powerOnButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(text("robotModeIndicator"), QString("Idle"), kWaitMs);
+        QVERIFY(!widget<QPushButton>("powerOnButton")->isEnabled());
         QTest::mouseClick(widget<QPushButton>("brakeReleaseButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(text("robotModeIndicator"), QString("Running"), kWaitMs);
+        QVERIFY(!widget<QPushButton>("unlockButton")->isEnabled());
+        // Jogging needs the Manual mode.
+        QVERIFY(!widget<QPushButton>("jogJoint0Plus")->isEnabled());
     }
 
     void jogMovesAJointOnlyWhileTheButtonIsHeld()
@@ -185,6 +195,19 @@ private Q_SLOTS:
         QVERIFY(text("programError").startsWith("line 2:"));
     }
 
+    void lostConnectionIsShownStaleAndRecoveredByItself()
+    {
+        auto *power_off = widget<QPushButton>("powerOffButton");
+        QTRY_VERIFY_WITH_TIMEOUT(power_off->isEnabled(), kWaitMs);
+        sim->dropConnections(temla::korvu_sim::ServerKind::All);
+        QTRY_VERIFY_WITH_TIMEOUT(text("connectionLabel").contains("Reconnecting"), kWaitMs);
+        QVERIFY(!power_off->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(text("connectionLabel"), QString::fromStdString(sim->host()) + "  Ready",
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(power_off->isEnabled(), kWaitMs);
+        QCOMPARE(widget<QComboBox>("robotSelector")->currentText(), QString("robot1"));
+    }
+
     void cleanupTestCase()
     {
         // The same path makes docs/pendant.png (target pendant-screenshot).
@@ -195,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(!shot.isNull());
         QVERIFY2(shot.save(path), qPrintable("cannot save " + path));
         window.reset();
-        proxy.reset();
+        session.reset();
         sim->stop();
     }
 };

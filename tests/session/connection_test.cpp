@@ -74,18 +74,21 @@ TEST_F(SessionTest, FailsWhenNothingMoreCanBeTried)
         const char *name;
         std::function<void(SessionTest &)> act;
         const char *error_part;
+        RobotSession::Failure failure;
     };
     const Case cases[] = {
         {"bad address",
-         [](SessionTest &t) { t.session->open(QString(), t.sim->basePort(), "admin", "admin", 0); }, ""},
+         [](SessionTest &t) { t.session->open(QString(), t.sim->basePort(), "admin", "admin", 0); }, "",
+         RobotSession::Failure::BadAddress},
         {"login refused",
-         [](SessionTest &t) { t.session->open(t.host(), t.sim->basePort(), "admin", "wrong", 0); }, ""},
-        {"no such robot index", [](SessionTest &t) { t.open(7); }, "7"},
+         [](SessionTest &t) { t.session->open(t.host(), t.sim->basePort(), "admin", "wrong", 0); }, "",
+         RobotSession::Failure::LoginRejected},
+        {"no such robot index", [](SessionTest &t) { t.open(7); }, "7", RobotSession::Failure::NoSuchRobot},
         {"no robot of that name",
          [](SessionTest &t) {
              t.session->open(t.host(), t.sim->basePort(), "admin", "admin", QString("robot9"));
          },
-         "robot9"},
+         "robot9", RobotSession::Failure::NoSuchRobot},
         {"nothing answers within the attempts",
          [](SessionTest &t) {
              auto policy = t.session->reconnectPolicy();
@@ -95,7 +98,7 @@ TEST_F(SessionTest, FailsWhenNothingMoreCanBeTried)
              t.sim->stop();
              t.session->open(t.host(), port, "admin", "admin", 0);
          },
-         ""},
+         "", RobotSession::Failure::Unreachable},
         {"robot gone after a restart",
          [](SessionTest &t) {
              t.openReady(1);
@@ -104,7 +107,7 @@ TEST_F(SessionTest, FailsWhenNothingMoreCanBeTried)
              ASSERT_TRUE(t.reaches(State::Reconnecting));
              t.startSim(robots(1), port);
          },
-         "robot2"},
+         "robot2", RobotSession::Failure::NoSuchRobot},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +116,7 @@ TEST_F(SessionTest, FailsWhenNothingMoreCanBeTried)
         EXPECT_TRUE(reaches(State::Failed));
         EXPECT_FALSE(session->lastError().isEmpty());
         EXPECT_TRUE(session->lastError().contains(c.error_part)) << session->lastError().toStdString();
+        EXPECT_EQ(session->lastFailure(), c.failure);
         // Failed stays: nothing more is tried.
         test_support::waitUntil([] { return false; }, 200ms);
         EXPECT_EQ(session->state(), State::Failed);

@@ -3,24 +3,20 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <string>
 
 #include "options.h"
 #include "output.h"
-#include "robot_proxy/robot_proxy.h"
+#include "robot_proxy/robot_session.h"
 
 namespace monitor
 {
 
-// Capped exponential back-off between reconnection attempts: first, first × 2, ... up to cap.
-std::chrono::milliseconds retryDelay(int attempt);
-
-// One controller session as an operator application runs it: connect, log in, select the robot,
-// send the script, then watch the proxy's signals (queued to this object's thread) and read the
-// cache periodically. A lost connection ends the session (status 2) or, with reconnect, is retried
-// with a growing delay, logging in and selecting again. finished() is emitted once, after a clean
-// disconnect.
+// One controller session as an operator application runs it, on the library's RobotSession: it
+// connects, logs in and selects the robot, sends the script once the robot is Ready, relays the
+// proxy's signals and reads the session's snapshot periodically. With reconnect the session recovers
+// from a loss by itself; without, a loss or a failed connection ends the monitor (status 2).
+// finished() is emitted once, after the clients are disconnected.
 class Session : public QObject
 {
     Q_OBJECT
@@ -35,28 +31,27 @@ public:
             const Clock &clock);
     ~Session() override;
 
-    // Starts the first connection attempt and the duration timer.
+    // Opens the session and starts the duration timer.
     void start();
-    // Disconnects cleanly and ends with the status; later calls are ignored.
+    // Closes the session and ends with the status once the clients are disconnected; later calls are
+    // ignored.
     void stop(int exit_status);
 
-    temla::korvu_sdk::RobotProxy &proxy() { return monitored_proxy; }
+    temla::korvu_sdk::RobotSession &robotSession() { return session; }
 
 Q_SIGNALS:
     void finished(int exit_status);
 
 private:
-    enum class Phase { Idle, Running, WaitingToRetry, Stopping };
+    using State = temla::korvu_sdk::RobotSession::ConnectionState;
 
     double elapsed() const;
-    void attempt();
-    // Connection, login and selection; a failure ends or schedules a retry and returns false.
-    bool connectAndLogin();
+    void onStateChanged(State state);
     void sendScriptOnce();
-    void onConnectionLost();
-    void disconnectQuietly();
-    void retryOrEnd(int exit_status, const QString &why);
     void sampleState();
+    // Ends once the proxy below the session has no client connected (close() disconnects on the
+    // session's worker), or after the bound.
+    void finishWhenDisconnected(int exit_status);
 
     MonitorOptions options;
     Target target;
@@ -64,12 +59,11 @@ private:
     bool script_sent = false;
     MonitorOutput &output;
     const Clock &clock;
-    temla::korvu_sdk::RobotProxy monitored_proxy;
+    temla::korvu_sdk::RobotSession session;
     QTimer state_timer;
-    QTimer retry_timer;
     QTimer duration_timer;
-    Phase phase = Phase::Idle;
-    int failed_attempts = 0;
+    QTimer finish_timer;
+    bool stopping = false;
 };
 
 }  // namespace monitor

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <QMetaEnum>
+
 #include "robot_proxy/realtime_robot_state.h"
 #include "robot_proxy/robot_proxy.h"
+#include "robot_proxy/robot_session.h"
 
 namespace monitor
 {
@@ -16,14 +19,21 @@ using temla::korvu_sdk::RealtimeRobotState;
 constexpr int kMaxShownBits = 16;
 constexpr int kMaxShownAnalog = 4;
 
-template <typename Getter>
-std::vector<bool> bits(int count, Getter getter)
+using temla::korvu_sdk::IoBank;
+using temla::korvu_sdk::RobotSnapshot;
+
+std::vector<bool> bits(int count, std::uint64_t word)
 {
     std::vector<bool> values;
     for (int i = 0; i < std::min(count, kMaxShownBits); ++i) {
-        values.push_back(getter(i));
+        values.push_back(((word >> i) & 1U) != 0);
     }
     return values;
+}
+
+std::uint64_t word(const temla::korvu_sdk::IoWords &words, IoBank bank)
+{
+    return words[static_cast<std::size_t>(bank)];
 }
 
 template <typename Getter>
@@ -36,21 +46,19 @@ std::vector<double> analog(int count, Getter getter)
     return values;
 }
 
-IoSummary readIo(RealtimeRobotState &s)
+// The digital bits from the snapshot's words, as many as the robot has.
+IoSummary readIo(RealtimeRobotState &s, const RobotSnapshot &snapshot)
 {
+    const auto &in = snapshot.digital_inputs;
+    const auto &out = snapshot.digital_outputs;
     IoSummary io;
-    io.standard_digital_inputs =
-        bits(s.getStandardDigitalInputNum(), [&](int i) { return s.getStandardDigitalInput(i); });
-    io.standard_digital_outputs =
-        bits(s.getStandardDigitalOutputNum(), [&](int i) { return s.getStandardDigitalOutput(i); });
-    io.configurable_digital_inputs =
-        bits(s.getConfigurableDigitalInputNum(), [&](int i) { return s.getConfigurableDigitalInput(i); });
+    io.standard_digital_inputs = bits(s.getStandardDigitalInputNum(), word(in, IoBank::Standard));
+    io.standard_digital_outputs = bits(s.getStandardDigitalOutputNum(), word(out, IoBank::Standard));
+    io.configurable_digital_inputs = bits(s.getConfigurableDigitalInputNum(), word(in, IoBank::Configurable));
     io.configurable_digital_outputs =
-        bits(s.getConfigurableDigitalOutputNum(), [&](int i) { return s.getConfigurableDigitalOutput(i); });
-    io.tool_digital_inputs =
-        bits(s.getToolDigitalInputNum(), [&](int i) { return s.getToolDigitalInput(i); });
-    io.tool_digital_outputs =
-        bits(s.getToolDigitalOutputNum(), [&](int i) { return s.getToolDigitalOutput(i); });
+        bits(s.getConfigurableDigitalOutputNum(), word(out, IoBank::Configurable));
+    io.tool_digital_inputs = bits(s.getToolDigitalInputNum(), word(in, IoBank::Tool));
+    io.tool_digital_outputs = bits(s.getToolDigitalOutputNum(), word(out, IoBank::Tool));
     io.standard_analog_inputs =
         analog(s.getStandardAnalogInputNum(), [&](int i) { return s.getStandardAnalogInput(i); });
     io.standard_analog_outputs =
@@ -72,32 +80,39 @@ nlohmann::ordered_json toJson(const IoSummary &io)
 
 }  // namespace
 
-StateSnapshot readSnapshot(temla::korvu_sdk::RobotProxy &proxy)
+StateSnapshot readSnapshot(const temla::korvu_sdk::RobotSession &session)
 {
+    using State = temla::korvu_sdk::RobotSession::ConnectionState;
+    const RobotSnapshot snapshot = session.snapshot();
+    auto &proxy = *session.proxy();
     StateSnapshot state;
+    state.session_state = QMetaEnum::fromType<State>().valueToKey(static_cast<int>(session.state()));
+    state.stale = snapshot.stale;
     state.connected = proxy.hasConnected();
     state.logged_in = proxy.hasLogined();
     state.robot_index = proxy.getRobotIndex();
-    state.robot_name = proxy.getRobotName().toStdString();
+    state.robot_name = session.robotName().toStdString();
+    state.robot_mode = snapshot.robot_mode;
+    state.safety_mode = snapshot.safety_mode;
+    state.operational_mode = snapshot.operational_mode;
+    state.runtime_state = snapshot.runtime_state;
+    state.line_number = snapshot.program_line;
+    state.joint_positions = snapshot.joint_positions;
+    state.tcp_pose = snapshot.tcp_pose;
+    state.speed_fraction = snapshot.speed_fraction;
     auto cache = proxy.getRealTimeState();
     state.robot_type = cache->getRobotType();
-    state.robot_mode = cache->getRobotModeType();
-    state.safety_mode = cache->getSafetyModeType();
-    state.operational_mode = cache->getOperationalMode();
-    state.runtime_state = cache->getRuntimeState();
     state.thread_id = cache->getThreadID();
-    state.line_number = cache->getLineNumber();
-    state.joint_positions = cache->getJointPositions();
-    state.tcp_pose = cache->getTcpPose();
-    state.speed_fraction = cache->getSpeedFraction();
-    state.io = readIo(*cache);
+    state.io = readIo(*cache, snapshot);
     return state;
 }
 
 nlohmann::ordered_json toJson(const StateSnapshot &state)
 {
     auto number = [](auto value) { return static_cast<int>(value); };
-    return {{"connected", state.connected},
+    return {{"session", state.session_state},
+            {"stale", state.stale},
+            {"connected", state.connected},
             {"logined", state.logged_in},
             {"robot_index", state.robot_index},
             {"robot_name", state.robot_name},

@@ -9,7 +9,7 @@
 
 namespace temla::korvu_sdk
 {
-class RobotProxy;
+class RobotSession;
 }
 
 namespace monitor
@@ -27,9 +27,12 @@ struct IoSummary {
     std::vector<double> standard_analog_outputs;
 };
 
-// What the status display shows, read from the proxy and its realtime state cache (getters only).
-// Units as the cache holds them: radians, metres.
+// What the status display shows: the session's state and its snapshot of one frame, with what the
+// snapshot does not carry (the robot's type, I/O counts, analog values, the task) from the cache below
+// it. Units as the cache holds them: radians, metres.
 struct StateSnapshot {
+    std::string session_state;  // the session's ConnectionState name
+    bool stale = true;          // the values are not those of a live frame
     bool connected = false;
     bool logged_in = false;
     int robot_index = -1;
@@ -47,7 +50,7 @@ struct StateSnapshot {
     IoSummary io;
 };
 
-StateSnapshot readSnapshot(temla::korvu_sdk::RobotProxy &proxy);
+StateSnapshot readSnapshot(const temla::korvu_sdk::RobotSession &session);
 
 // Keys named after the getters; enumerations as integers.
 nlohmann::ordered_json toJson(const StateSnapshot &state);

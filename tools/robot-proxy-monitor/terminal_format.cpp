@@ -96,10 +96,8 @@ std::string ioText(const IoSummary &io)
 
 std::string connectionText(const StateSnapshot &state)
 {
-    if (state.logged_in) {
-        return "logged in";
-    }
-    return state.connected ? "connected" : "not connected";
+    std::string text = state.session_state.empty() ? "not opened" : state.session_state;
+    return state.stale ? text + " (values stale)" : text;
 }
 
 std::string modesText(const StateSnapshot &state)
