@@ -488,6 +488,11 @@ private:
     void settleModes(int index, RobotModeType frame_robot_mode, SafetyModeType frame_safety_mode);
     void refreshForTransition(int index, RobotModeType old_mode, RobotModeType new_mode);
     void tickTrack();
+    // Installs the frame observer under the mutex; an empty one removes it. Once this returns, the
+    // previous observer runs no more.
+    void setFrameObserver(std::function<void(int channel)> observer);
+    // Runs the frame observer, if any, with the channel's number; called with the mutex held.
+    void notifyFrameObserver(int channel);
     void refreshOnLogin(RobotInfo &info, const std::string &name);
     void refreshOnPoweron(RobotInfo &info, const std::string &name);
     // One RPC value of robot index: fetch_handle picks the interface from the robot, store writes the
@@ -515,6 +520,8 @@ private:
     RobotInfo robot_infos[kRobotSlots];
     std::vector<GripperStatus> gripper_statuses;
     TrackCallback track_callback;
+    // Called at the end of every decoded frame, with the mutex held; the library's own (CacheWriter).
+    std::function<void(int channel)> frame_observer;
     int track_period = 0;
     int track_counter = 0;
     // Receives the values of robots beyond the four slots: they must be read from a frame, then dropped.

@@ -4,6 +4,7 @@
 // subscriptions run and the record writes of the message dispatch and the disconnection report. The
 // proxy and the tests reach them through CacheWriter.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     RobotModeType storedRobotMode(int index) const { return cache.storedRobotMode(index); }
     int robotIndexOf(const std::string &name) const { return cache.robotIndexOf(name); }
     int loginRefresh(std::string &reason) { return cache.loginRefresh(reason); }
+    // The observer runs on the realtime client's thread at the end of every decoded frame, with the
+    // cache's mutex held: it may read the records (recordOf) but must not wait for another thread.
+    void setFrameObserver(std::function<void(int channel)> observer)
+    {
+        cache.setFrameObserver(std::move(observer));
+    }
+    // The record of robot index, nullptr outside 0..3; only while the mutex is held.
+    const RobotInfo *recordOf(int index) { return cache.record(index); }
 
 private:
     RealtimeRobotState &cache;

@@ -119,6 +119,7 @@ void RealtimeRobotState::handleStateFrame(InputParser &parser, int robot_count,
             }
         });
     tickTrack();
+    notifyFrameObserver(detail::stateChannel().channel);
 }
 
 void RealtimeRobotState::settleModes(int index, RobotModeType frame_robot_mode,
@@ -193,6 +194,7 @@ void RealtimeRobotState::handleElectricalFrame(InputParser &parser, int robot_co
         [](detail::GlobalValue, detail::FrameGlobals &) {},
         [this](int index) -> RobotInfo & { return frameTarget(index); },
         [](int, const detail::RobotFrame &) {});
+    notifyFrameObserver(detail::electricalChannel().channel);
 }
 
 void RealtimeRobotState::handleIoFrame(InputParser &parser, int robot_count)
@@ -212,6 +214,7 @@ void RealtimeRobotState::handleIoFrame(InputParser &parser, int robot_count)
         },
         [this](int index) -> RobotInfo & { return frameTarget(index); },
         [](int, const detail::RobotFrame &) {});
+    notifyFrameObserver(detail::ioChannel().channel);
 }
 
 void RealtimeRobotState::handleGripperFrame(InputParser &parser)
@@ -227,6 +230,25 @@ void RealtimeRobotState::handleGripperFrame(InputParser &parser)
         },
         [this](int index) -> RobotInfo & { return frameTarget(index); },
         [](int, const detail::RobotFrame &) {});
+    notifyFrameObserver(detail::gripperChannel().channel);
+}
+
+void RealtimeRobotState::setFrameObserver(std::function<void(int channel)> observer)
+{
+    Lock lock(state_mutex);
+    frame_observer = std::move(observer);
+}
+
+void RealtimeRobotState::notifyFrameObserver(int channel)
+{
+    if (!frame_observer) {
+        return;
+    }
+    try {
+        frame_observer(channel);
+    } catch (const std::exception &e) {
+        RP_LOG_WARNING() << "Frame observer failed:" << e.what();
+    }
 }
 
 }  // namespace korvu_sdk

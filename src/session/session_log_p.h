@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace temla::korvu_sdk::detail
+{
+
+// The session's log lines: "robot_proxy.session".
+Q_DECLARE_LOGGING_CATEGORY(lcSession)
+
+}  // namespace temla::korvu_sdk::detail
