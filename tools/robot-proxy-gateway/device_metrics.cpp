@@ -2,6 +2,12 @@
 
 namespace gateway
 {
+namespace
+{
+
+constexpr const char *kTcpNames[] = {"TCP/X", "TCP/Y", "TCP/Z", "TCP/RX", "TCP/RY", "TCP/RZ"};
+
+}  // namespace
 
 std::vector<Metric> deviceMetrics(const DeviceValues &values)
 {
@@ -13,7 +19,6 @@ std::vector<Metric> deviceMetrics(const DeviceValues &values)
     for (std::size_t k = 0; k < values.joint_positions.size(); ++k) {
         metrics.push_back({"Joint/" + std::to_string(k + 1) + "/Position", values.joint_positions[k]});
     }
-    static constexpr const char *kTcpNames[] = {"TCP/X", "TCP/Y", "TCP/Z", "TCP/RX", "TCP/RY", "TCP/RZ"};
     for (std::size_t i = 0; i < values.tcp_pose.size(); ++i) {
         metrics.push_back({kTcpNames[i], values.tcp_pose[i]});
     }

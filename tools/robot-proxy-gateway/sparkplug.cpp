@@ -5,6 +5,14 @@
 
 namespace gateway
 {
+namespace
+{
+
+// By the alternative of MetricValue.
+constexpr sparkplug::DataType kTypes[] = {sparkplug::Int32, sparkplug::UInt64, sparkplug::Double,
+                                          sparkplug::String, sparkplug::Boolean};
+
+}  // namespace
 
 std::string topic(const std::string &group, const std::string &type, const std::string &node,
                   const std::string &device)
@@ -26,8 +34,6 @@ std::string deviceId(const std::string &controller, const std::string &robot)
 
 sparkplug::DataType dataType(const MetricValue &value)
 {
-    static constexpr sparkplug::DataType kTypes[] = {sparkplug::Int32, sparkplug::UInt64, sparkplug::Double,
-                                                     sparkplug::String, sparkplug::Boolean};
     return kTypes[value.index()];
 }
 
