@@ -138,12 +138,16 @@ std::string SparkplugRecorder::orderViolation() const
 {
     const std::vector<Received> all = messages();
     bool node_born = false;
+    // Until the subscriber's second connection nothing can have been missed: every message of the node
+    // must follow its NBIRTH.
+    int connections = 0;
     std::uint64_t last_seq = 0;
     std::set<std::string> born;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Received &m = all[i];
         const std::string where = "message " + std::to_string(i) + " (" + m.type + " " + m.device + "): ";
         if (m.type == "(reconnected)" || m.type == "NDEATH") {
+            connections += m.type == "(reconnected)" ? 1 : 0;
             node_born = false;
             born.clear();
             continue;
@@ -161,6 +165,9 @@ std::string SparkplugRecorder::orderViolation() const
             continue;
         }
         if (!node_born) {
+            if (connections <= 1) {
+                return where + "before the node's birth";
+            }
             continue;
         }
         if (!m.payload.has_seq() || m.payload.seq() != (last_seq + 1) % 256) {

@@ -61,8 +61,8 @@ private:
 MqttLink::MqttLink(const GatewayConfig &config, QObject *parent)
     : QObject(parent),
       config(config),
-      client(config.broker, clientId(config)),
       listener(std::make_unique<ConnectListener>(*this)),
+      client(config.broker, clientId(config)),
       retry_delay(kFirstRetryDelay)
 {
     retry_timer.setSingleShot(true);

@@ -49,8 +49,9 @@ private:
 
     GatewayConfig config;
     GatewayCore *core = nullptr;
-    mqtt::async_client client;
+    // Declared before the client, which may still call it until the client is gone.
     std::unique_ptr<ConnectListener> listener;
+    mqtt::async_client client;
     QTimer retry_timer;
     std::chrono::milliseconds retry_delay;
     bool online = false;
