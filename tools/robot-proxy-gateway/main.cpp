@@ -1,6 +1,7 @@
 // robot-proxy-gateway: publishes a cell of controllers on an MQTT broker as a Sparkplug B edge node.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <iostream>
 
@@ -43,6 +44,8 @@ gateway::GatewayConfig readCommandLine(const QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // A service's log: the libraries' debug lines only on request (QT_LOGGING_RULES overrides this).
+    QLoggingCategory::setFilterRules("*.debug=false");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("robot-proxy-gateway");
     QCoreApplication::setApplicationVersion(ROBOT_PROXY_VERSION);
