@@ -75,8 +75,9 @@ struct CommandResult {
     QString text;
 };
 
-/// Back-off of the reconnection after a loss (and of the first connect while the controller does not
-/// answer). The n-th attempt of an outage waits first_delay * 2^(n-1), at most longest_delay.
+/// Back-off of the reconnection after a loss (and of open() while the controller does not answer). After
+/// a loss the first attempt waits first_delay, each further one twice the previous, at most
+/// longest_delay; open()'s first attempt runs at once.
 struct ReconnectPolicy {
     /// Whether the session reconnects at all; without, a loss ends in Failed.
     bool enabled = true;
@@ -130,7 +131,6 @@ class ROBOT_PROXY_EXPORT RobotCommand : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(bool finished READ isFinished)
 
 public:
     ~RobotCommand() override;

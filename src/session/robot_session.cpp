@@ -75,7 +75,10 @@ RobotSession::RobotSession(QObject *parent) : QObject(parent)
     core = std::make_unique<detail::SessionCore>(*this);
 }
 
-RobotSession::~RobotSession() = default;
+RobotSession::~RobotSession()
+{
+    core->shutdown();
+}
 
 void RobotSession::open(const QString &host, int port, const QString &user, const QString &password,
                         int robot)

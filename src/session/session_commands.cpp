@@ -360,7 +360,10 @@ void SessionCore::endCommands(const std::function<bool(CommandKind)> &which, con
 
 void SessionCore::emitFinished(const std::vector<Finished> &finished)
 {
-    if (joint_move.isNull() || !book.isPending(joint_move)) {
+    if (finished.empty()) {
+        return;
+    }
+    if (!joint_move.isNull() && !book.isPending(joint_move)) {
         joint_move.clear();
         feed->setJointTarget({});
     }

@@ -72,10 +72,16 @@ SessionCore::SessionCore(RobotSession &session)
 
 SessionCore::~SessionCore()
 {
+    shutdown();
+}
+
+void SessionCore::shutdown()
+{
     // No frame observer runs once it is removed (it runs under the cache's mutex); the worker ends
     // within the bound of its running step; then the proxy can go.
     writerOf(*proxy->getRealTimeState()).setFrameObserver({});
     cancelWorker();
+    endJog();
     endCommands([](CommandKind) { return true; },
                 {CommandOutcome::Aborted, 0, text("The session was closed")});
 }
@@ -132,7 +138,11 @@ void SessionCore::setState(State next)
 void SessionCore::open(AttemptPlan new_plan)
 {
     if (state != State::Disconnected) {
+        QPointer<RobotSession> guard(&q);
         close();
+        if (guard.isNull()) {
+            return;
+        }
     }
     plan = std::move(new_plan);
     last_error.clear();
@@ -140,8 +150,8 @@ void SessionCore::open(AttemptPlan new_plan)
     was_ready = false;
     feed->reset();
     shown_stale = true;
-    setState(State::Connecting);
     startAttempt();
+    setState(State::Connecting);
 }
 
 void SessionCore::close()
@@ -152,12 +162,17 @@ void SessionCore::close()
     awaiting_first_frame = false;
     robot_index = -1;
     feed->markLost();
-    endCommands([](CommandKind) { return true; },
-                {CommandOutcome::Aborted, 0, text("The session was closed")});
+    endJog();
+    const std::vector<Finished> aborted = book.take(
+        [](CommandKind) { return true; }, {CommandOutcome::Aborted, 0, text("The session was closed")});
     // The worker disconnects after the step it runs, so close() never waits for it.
     RobotProxy *p = proxy.get();
     worker.post([p] { p->disconnectFromServer(); });
+    QPointer<RobotSession> guard(&q);
     setState(State::Disconnected);
+    if (!guard.isNull()) {
+        emitFinished(aborted);
+    }
 }
 
 void SessionCore::startAttempt()
@@ -223,12 +238,13 @@ void SessionCore::scheduleAttempt(const QString &error)
         fail(error);
         return;
     }
+    // After a loss the first attempt waited first_delay already; open()'s ran at once.
+    const std::chrono::milliseconds delay = backOff(policy, was_ready ? attempts + 1 : attempts);
+    qCInfo(lcSession) << "Attempt" << attempts << "failed:" << error << "- next in" << delay.count() << "ms";
+    attempt_timer.start(static_cast<int>(delay.count()));
     if (state == State::LoggingIn) {
         setState(State::Connecting);
     }
-    const std::chrono::milliseconds delay = backOff(policy, attempts);
-    qCInfo(lcSession) << "Attempt" << attempts << "failed:" << error << "- next in" << delay.count() << "ms";
-    attempt_timer.start(static_cast<int>(delay.count()));
 }
 
 void SessionCore::fail(const QString &error)
@@ -259,23 +275,29 @@ void SessionCore::lost()
     first_frame_timer.stop();
     feed->markLost();
     endJog();
-    endCommands([](CommandKind) { return true; },
-                {CommandOutcome::Aborted, common_interface::error_code::kConnectionLost,
-                 text("The connection was lost")});
-    markDisplayDirty();
+    const std::vector<Finished> aborted =
+        book.take([](CommandKind) { return true; },
+                  {CommandOutcome::Aborted, common_interface::error_code::kConnectionLost,
+                   text("The connection was lost")});
     const QString error = text("The connection to the controller was lost");
+    QPointer<RobotSession> guard(&q);
     if (!was_ready) {
         scheduleAttempt(error);
-        return;
-    }
-    last_error = error;
-    if (!policy.enabled) {
+    } else if (!policy.enabled) {
         fail(error);
-        return;
+    } else {
+        last_error = error;
+        attempts = 0;
+        attempt_timer.start(static_cast<int>(backOff(policy, 1).count()));
+        setState(State::Reconnecting);
     }
-    attempts = 0;
-    setState(State::Reconnecting);
-    attempt_timer.start(static_cast<int>(backOff(policy, 1).count()));
+    // The signals go last: a receiver may destroy the session.
+    if (!guard.isNull()) {
+        emitFinished(aborted);
+    }
+    if (!guard.isNull()) {
+        markDisplayDirty();
+    }
 }
 
 void SessionCore::firstFrameMissing()

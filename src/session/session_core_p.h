@@ -50,6 +50,9 @@ public:
 
     explicit SessionCore(RobotSession &session);
     ~SessionCore();
+    // Removes the frame observer, joins the worker and ends the pending commands Aborted; the session's
+    // destructor calls it while the session is whole, so that receivers of finished find it so.
+    void shutdown();
     SessionCore(const SessionCore &) = delete;
     SessionCore &operator=(const SessionCore &) = delete;
 

@@ -3,6 +3,6 @@
 namespace temla::korvu_sdk::detail
 {
 
-Q_LOGGING_CATEGORY(lcSession, "robot_proxy.session")
+Q_LOGGING_CATEGORY(lcSession, "robot_proxy.session", QtInfoMsg)
 
 }  // namespace temla::korvu_sdk::detail
