@@ -42,9 +42,9 @@ bool SparkplugRecorder::connect(std::chrono::milliseconds timeout)
     while (std::chrono::steady_clock::now() < deadline) {
         try {
             if (client.connect(options)->wait_for(timeout) && client.is_connected()) {
-                // The connected handler subscribes; wait for the broker to have taken it.
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return true;
+                // The connected handler subscribes as well; this waits for the broker's answer, so
+                // that nothing published from now on is missed.
+                return client.subscribe("spBv1.0/" + group + "/#", 1)->wait_for(timeout);
             }
         } catch (const mqtt::exception &) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
