@@ -34,6 +34,8 @@ constexpr seconds kStartBound{30};
 constexpr seconds kEventBound{20};
 const std::vector<double> kLeftJoints{0.11, -1.2, 0.33, -1.4, 0.55, 0.06};
 constexpr int kLeftInput = 3;
+// A joint error of the left robot, which raises a popup.
+constexpr int kLeftMessage = 10001;
 
 // A child process with its output in a file; killed when it goes.
 class Child
@@ -139,11 +141,12 @@ protected:
                                               " 127.0.0.1\nallow_anonymous true\npersistence false\n");
         writeFile(path("pw"), "admin\n");
         // The robots are powered off, so that pushing their arms moves them: the left one to known joints
-        // (with one input set), the right one every quarter second.
+        // (with one input set, then a joint error that raises a popup), the right one every quarter second.
         json left_events = json::array(
             {json{{"at", 0.2}, {"push_joints", {{"robot", 0}, {"q", kLeftJoints}}}},
              json{{"at", 0.2},
-                  {"input", {{"robot", 0}, {"bank", "standard"}, {"index", kLeftInput}, {"value", true}}}}});
+                  {"input", {{"robot", 0}, {"bank", "standard"}, {"index", kLeftInput}, {"value", true}}}},
+             json{{"at", 3.0}, {"message", {{"code", kLeftMessage}, {"level", 1}, {"args", {"3"}}}}}});
         json right_events = json::array();
         for (int i = 1; i < 240; ++i) {
             right_events.push_back(json{
@@ -242,6 +245,16 @@ TEST_F(GatewayEndToEnd, PublishesTheCellThroughLossesRebirthsAndItsOwnDeath)
         },
         kEventBound))
         << leftValues() << "\n"
+        << context();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto code = recorder->value("left_arm", "Message/Code");
+            const auto text = recorder->value("left_arm", "Message/Text");
+            const auto popups = recorder->value("left_arm", "Popup/Open");
+            return code && code->int_value() == kLeftMessage && text && !text->string_value().empty() &&
+                   popups && popups->int_value() == 1;
+        },
+        kEventBound))
         << context();
     ASSERT_TRUE(waitForCount("DDATA", "right_arm", 3, kEventBound)) << context();
     EXPECT_EQ(recorder->value("left_arm", "Connection/State")->string_value(), "Ready");
