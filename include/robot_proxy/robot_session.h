@@ -195,7 +195,8 @@ public:
     /// As open, selecting the robot called robot_name.
     void open(const QString &host, int port, const QString &user, const QString &password,
               const QString &robot_name);
-    /// Disconnects; pending commands end Aborted (code 0, "closed"). Disconnected afterwards.
+    /// Disconnects without waiting for the network; pending commands end Aborted (code 0). Disconnected
+    /// afterwards.
     void close();
 
     /// Where the session stands.
@@ -209,7 +210,8 @@ public:
     /// Name of the selected robot; empty until it is known.
     QString robotName() const;
 
-    /// Applies from the next attempt on.
+    /// Applies from the next attempt on. Negative delays and attempts count as 0; a longest delay below
+    /// the first is the first.
     void setReconnectPolicy(const ReconnectPolicy &policy);
     /// The reconnection back-off.
     ReconnectPolicy reconnectPolicy() const;

@@ -1,5 +1,6 @@
 #include "robot_proxy/robot_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korvu_sdk/api.h"
@@ -126,7 +127,12 @@ QString RobotSession::robotName() const
 
 void RobotSession::setReconnectPolicy(const ReconnectPolicy &policy)
 {
-    core->policy = policy;
+    // Negative delays and counts mean none; the longest delay is at least the first.
+    ReconnectPolicy sane = policy;
+    sane.first_delay = std::max(sane.first_delay, std::chrono::milliseconds::zero());
+    sane.longest_delay = std::max(sane.longest_delay, sane.first_delay);
+    sane.max_attempts = std::max(sane.max_attempts, 0);
+    core->policy = sane;
 }
 
 ReconnectPolicy RobotSession::reconnectPolicy() const

@@ -297,34 +297,33 @@ RobotCommand *SessionCore::runProgram(const QString &program)
 {
     RobotProxy *p = proxy.get();
     const std::string script = program.toStdString();
-    auto seen_running = std::make_shared<bool>(false);
-    const auto done = [seen_running](const RobotSnapshot &frame) {
+    auto progress = std::make_shared<ProgramProgress>();
+    // The task ended when the runtime is Stopped after the program ran: seen Running in a frame, or
+    // a task deleted (a program shorter than a frame). A task of a thread the program started ends
+    // while the runtime still runs, so it alone ends nothing.
+    const auto done = [progress](const RobotSnapshot &frame) {
         if (frame.runtime_state != RuntimeState::Stopped) {
-            *seen_running = true;
+            progress->ran = true;
             return false;
         }
-        return *seen_running;
+        return progress->ran;
     };
     RobotCommand *command = issue(
         "runProgram", CommandKind::Program, [p, &script] { return p->sendScript(script); }, done,
         &scriptRefusal);
     if (book.isPending(command)) {
-        running_programs.push_back(command);
+        running_programs.push_back(progress);
     }
     return command;
 }
 
 void SessionCore::programEnded()
 {
-    std::vector<Finished> ended;
-    for (const QPointer<RobotCommand> &command : running_programs) {
-        if (!command.isNull()) {
-            std::vector<Finished> one = book.takeOne(command, {});
-            ended.insert(ended.end(), one.begin(), one.end());
-        }
+    for (const std::shared_ptr<ProgramProgress> &progress : running_programs) {
+        progress->ran = true;
     }
     running_programs.clear();
-    emitFinished(ended);
+    judgeCommands();
 }
 
 RobotCommand *SessionCore::programCommand(const char *name, int (common_interface::RuntimeMachine::*send)(),

@@ -32,6 +32,11 @@ struct HeldJog {
     bool line = false;
 };
 
+// What the session saw of a program it sent.
+struct ProgramProgress {
+    bool ran = false;  // seen running, or its task deleted
+};
+
 class SessionCore
 {
 public:
@@ -142,8 +147,8 @@ private:
     bool shown_stale = true;
     Clock::time_point last_display{};
     HeldJog held_jog;
-    QPointer<RobotCommand> joint_move;  // whose target snapshots report
-    std::vector<QPointer<RobotCommand>> running_programs;
+    QPointer<RobotCommand> joint_move;                               // whose target snapshots report
+    std::vector<std::shared_ptr<ProgramProgress>> running_programs;  // programs sent, not seen ended
     int next_popup_id = 1;
     std::map<int, QString> open_popups;  // id and title
 };
