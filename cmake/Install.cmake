@@ -26,7 +26,7 @@ set(ROBOT_PROXY_TRANSLATIONS_DIR ${ROBOT_PROXY_DATA_DIR}/translations)
 set(_shared_libraries robot_proxy korvu_sdk)
 set(_math_library robot_math)
 set(_sim_libraries korvu_sim korvu_wire)
-set(_programs korvu-sim robot-proxy-monitor)
+set(_programs korvu-sim robot-proxy-monitor robot-proxy-gateway)
 # Interface targets the exported static libraries link privately (their consumers need them).
 set(_sim_interfaces asio)
 

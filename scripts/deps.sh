@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-declarative-dev
   libeigen3-dev libceres-dev
   nlohmann-json3-dev libasio-dev liblua5.4-dev
+  libpaho-mqttpp-dev libpaho-mqtt-dev libprotobuf-dev protobuf-compiler mosquitto mosquitto-clients
   libgtest-dev libgmock-dev libbenchmark-dev
   liborocos-kdl-dev pybind11-dev python3-dev python3-numpy
   clang-format clang-tidy

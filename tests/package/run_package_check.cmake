@@ -124,6 +124,16 @@ foreach(file IN LISTS expected_files)
     message(FATAL_ERROR "the unpacked packages lack ${file}")
   endif()
 endforeach()
+# The gateway's systemd unit starts the program where the package puts it, not where the build was
+# configured to install.
+set(unit_file ${usr}/lib/systemd/system/robot-proxy-gateway${dash}.service)
+if(NOT EXISTS ${unit_file})
+  message(FATAL_ERROR "the unpacked packages lack the gateway's unit ${unit_file}")
+endif()
+file(READ ${unit_file} unit)
+if(NOT unit MATCHES "\nExecStart=/usr/bin/robot-proxy-gateway${dash} ")
+  message(FATAL_ERROR "the gateway's unit does not start /usr/bin/robot-proxy-gateway${dash}:\n${unit}")
+endif()
 # The translation template holds every distinct catalogue text.
 file(READ ${usr}/${data}/translations/robot_proxy_catalogue.ts template)
 string(REGEX MATCHALL "<message>" messages "${template}")
