@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Outage run (not part of the test suite): a RobotSession through 100 outages against the simulator on
-# loopback, alternately every connection dropped and the simulator restarted on the same port.
+# loopback, alternately every connection dropped by the controller and the korvu-sim program killed
+# (SIGKILL) and started again on the same port.
 #   scripts/outages.sh [--outages N]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,10 +1,12 @@
-// Outage run (not part of the test suite): a RobotSession against the simulator (in this process,
-// over loopback) through a series of outages, alternately every connection dropped and the simulator
-// stopped and started again on the same port. Each time the session must come back to Ready with the
-// same robot within the back-off delay plus one second of the controller being back, with exactly one
-// Reconnecting per outage; descriptors, threads and memory must stay flat. Prints the figures; exit
+// Outage run (not part of the test suite): a RobotSession against the simulator program (korvu-sim, over
+// loopback) through a series of outages, alternately every connection dropped by the controller (its
+// scenario drops them once, half a second after the first login) and the program killed with SIGKILL
+// and started again on the same port. Each time the session must come back to Ready with the same robot
+// within the back-off delay plus one second of the controller being back, with exactly one Reconnecting
+// per outage; descriptors, threads and memory of this process must stay flat. Prints the figures; exit
 // status 1 when a check failed.
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +17,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
-#include "korvu_sim/simulator.h"
 #include "robot_proxy/robot_session.h"
 #include "test_support/process_memory.h"
 #include "test_support/wait.h"
@@ -58,14 +62,59 @@ struct Resources {
     long rss_kib = test_support::residentKib();
 };
 
-std::unique_ptr<temla::korvu_sim::Simulator> startedSimulator(int base_port)
+// The controller program, dropping every connection half a second after its first login.
+class ControllerProgram
 {
-    temla::korvu_sim::SimulatorOptions options;
-    options.robot_count = kRobots;
-    options.base_port = base_port;
-    auto sim = std::make_unique<temla::korvu_sim::Simulator>(options);
-    sim->start();
-    return sim;
+public:
+    explicit ControllerProgram(const QString &scenario) : scenario(scenario) {}
+    ~ControllerProgram() { kill(); }
+
+    // Starts it on base_port (0: a free one); the base port it serves, 0 when it did not start.
+    int start(int base_port)
+    {
+        process = std::make_unique<QProcess>();
+        process->start(KORVU_SIM_PROGRAM, {"--port", QString::number(base_port), "--robots",
+                                           QString::number(kRobots), "--scenario", scenario});
+        return process->waitForStarted() ? servedBasePort() : 0;
+    }
+
+    void kill()
+    {
+        if (process && process->state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+            process->waitForFinished(5000);
+        }
+    }
+
+private:
+    // From the program's first line: "... base port <port> (rpc ...".
+    int servedBasePort()
+    {
+        QString err;
+        const QString marker = "base port ";
+        process->setReadChannel(QProcess::StandardError);
+        while (!err.contains(" (rpc")) {
+            if (!process->waitForReadyRead(10000)) {
+                return 0;
+            }
+            err += QString::fromUtf8(process->readAllStandardError());
+        }
+        const int from = static_cast<int>(err.indexOf(marker) + marker.size());
+        return err.mid(from, err.indexOf(' ', from) - from).toInt();
+    }
+
+    QString scenario;
+    std::unique_ptr<QProcess> process;
+};
+
+QString writeDropScenario(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("drop.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(R"({"events": [{"at": 0.5, "drop": "all"}]})");
+    }
+    return path;
 }
 
 }  // namespace
@@ -81,8 +130,13 @@ int main(int argc, char **argv)
     parser.process(app);
     const int outages = std::max(1, parser.value(outages_option).toInt());
 
-    auto sim = startedSimulator(0);
-    const int port = sim->basePort();
+    const QTemporaryDir dir;
+    ControllerProgram controller(writeDropScenario(dir));
+    const int port = controller.start(0);
+    if (port == 0) {
+        std::printf("the controller program did not start\n");
+        return 1;
+    }
     RobotSession session;
     session.setRequestTimeout(2000);
     int reconnecting = 0;
@@ -94,7 +148,7 @@ int main(int argc, char **argv)
             lost_at = Clock::now();
         }
     });
-    session.open(QString::fromStdString(sim->host()), port, "admin", "admin", kSelected);
+    session.open("127.0.0.1", port, "admin", "admin", kSelected);
     if (!test_support::waitUntil([&] { return session.state() == State::Ready; })) {
         std::printf("not Ready: %s\n", qPrintable(session.lastError()));
         return 1;
@@ -109,14 +163,17 @@ int main(int argc, char **argv)
     const auto started = Clock::now();
     for (int i = 0; i < outages; ++i) {
         const bool restart = i % 2 == 1;
+        Clock::time_point back;
         if (restart) {
-            sim->stop();
+            controller.kill();
             std::this_thread::sleep_for(kDownTime);
-            sim = startedSimulator(port);
+            controller.start(port);
+            back = Clock::now();
         } else {
-            sim->dropConnections(temla::korvu_sim::ServerKind::All);
+            // The controller drops the connections by itself; it is back at once.
+            test_support::waitUntil([&] { return reconnecting == i + 1; }, 10s);
+            back = lost_at;
         }
-        const auto back = Clock::now();
         const bool ready = test_support::waitUntil(
             [&] { return reconnecting == i + 1 && session.state() == State::Ready; }, 10s);
         const auto took = Clock::now() - back;
@@ -135,15 +192,17 @@ int main(int argc, char **argv)
             warm = Resources{};
         }
     }
-    // Let the last connection's stray threads and queued events settle before counting.
-    test_support::waitUntil([] { return false; }, 500ms);
+    // Counted while the session is Ready after the last outage, as after the warm-up; the restarted
+    // controller would drop the connections once more, so the run ends here.
     const Resources end;
+    const int reconnecting_seen = reconnecting;
+    session.close();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::printf(
         "outages %d in %.1f s, slowest recovery %.0f ms (bound %lld ms), Reconnecting %d, failures %d\n",
         outages, seconds, std::chrono::duration<double, std::milli>(slowest).count(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()),
-        reconnecting, failures);
+        reconnecting_seen, failures);
     std::printf(
         "after %d outages: fds %d, threads %d, rss %ld KiB; at the end: fds %d, threads %d, rss %ld KiB\n",
         kWarmUp, warm.fds, warm.threads, warm.rss_kib, end.fds, end.threads, end.rss_kib);
@@ -153,5 +212,5 @@ int main(int argc, char **argv)
     if (!flat) {
         std::printf("resources grew\n");
     }
-    return failures == 0 && flat && reconnecting == outages ? 0 : 1;
+    return failures == 0 && flat && reconnecting_seen == outages ? 0 : 1;
 }
