@@ -1,0 +1,81 @@
+#include "stream_recording.h"
+
+#include <stdexcept>
+
+#include "korvu_wire/framed_connection.h"
+#include "korvu_wire/protocol.h"
+#include "korvu_wire/values.h"
+
+namespace temla::korvu_wire::testing_support
+{
+
+std::vector<std::string> splitFrames(const std::string &bytes)
+{
+    std::vector<std::string> frames;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kFrameHeaderSize) {
+            throw std::runtime_error("truncated frame header");
+        }
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < kFrameHeaderSize; ++i) {
+            size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        at += kFrameHeaderSize;
+        if (bytes.size() - at < size) {
+            throw std::runtime_error("truncated frame body");
+        }
+        frames.push_back(bytes.substr(at, size));
+        at += size;
+    }
+    return frames;
+}
+
+namespace
+{
+
+Json decodedFrame(const Json &params, const ChannelTypes &types)
+{
+    const int channel = asInt32(params.at("channel"));
+    const auto &codes = types.at(channel);
+    const Json &values = params.at("values");
+    if (values.size() != codes.size()) {
+        throw WireError("frame and topic differ in length");
+    }
+    Json decoded = Json::array();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        decoded.push_back(encodeValue(decodeValue(values[i], static_cast<InputParser::Type>(codes[i]))));
+    }
+    return Json{{"channel", channel}, {"values", std::move(decoded)}};
+}
+
+}  // namespace
+
+Json decodedMessage(const std::string &payload, Encoding encoding, ChannelTypes &types)
+{
+    Json message;
+    Envelope envelope;
+    std::string why;
+    if (!deserialize(payload, encoding, message) || !parseEnvelope(message, envelope, why)) {
+        throw WireError("unreadable message: " + why);
+    }
+    switch (envelope.kind) {
+        case Envelope::Kind::Notification:
+            if (envelope.method != kFrameNotification) {
+                throw WireError("unexpected notification " + envelope.method);
+            }
+            return decodedFrame(envelope.params, types);
+        case Envelope::Kind::Result:
+            if (envelope.result.is_object() && envelope.result.contains("types")) {
+                types[asInt32(envelope.result.at("channel"))] = asIntVector(envelope.result.at("types"));
+            }
+            return Json{{"id", envelope.id}, {"result", envelope.result}};
+        case Envelope::Kind::Error:
+            return Json{{"id", envelope.id}, {"error", envelope.error_code}};
+        case Envelope::Kind::Request:
+            break;
+    }
+    throw WireError("unexpected request");
+}
+
+}  // namespace temla::korvu_wire::testing_support
