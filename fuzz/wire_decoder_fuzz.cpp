@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         wire::parseEnvelope(message, envelope, why);
         for (int type = 0; wire::isValueType(type); ++type) {
             try {
-                wire::decodeValue(message, static_cast<temla::korvu_sdk::InputParser::Type>(type));
+                wire::decodeValue(message, static_cast<wire::ValueType>(type));
             } catch (const wire::WireError &) {
             }
         }

@@ -180,7 +180,7 @@ bool RealtimeServer::sendSample(Session &session, Channel &channel)
         for (const auto &read : channel.readers) {
             if (!read) {
                 encoded.push_back(
-                    korvu_wire::encodeValue(korvu_sdk::InputParser::Value(channel.pending.takeBatch())));
+                    korvu_wire::encodeValue(korvu_protocol::Value(channel.pending.takeBatch())));
             } else {
                 auto value = read(sim.state);
                 encoded.push_back(value ? korvu_wire::encodeValue(*value) : Json());

@@ -44,7 +44,7 @@ Json decodedFrame(const Json &params, const ChannelTypes &types)
     }
     Json decoded = Json::array();
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        decoded.push_back(encodeValue(decodeValue(values[i], static_cast<InputParser::Type>(codes[i]))));
+        decoded.push_back(encodeValue(decodeValue(values[i], static_cast<ValueType>(codes[i]))));
     }
     return Json{{"channel", channel}, {"values", std::move(decoded)}};
 }
