@@ -42,6 +42,23 @@ TEST(RecordedStream, DecodesToTheRecordedValues)
                 << "message " << i;
         }
     }
+    // The frame reader, which skips the tree, reads every frame to the same values; answers are not
+    // frames to it.
+    types.clear();
+    const auto frames = recording::splitFrames(readFile("realtime.bin"));
+    const Json &wanted = expected.at("realtime");
+    int read_directly = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        recording::decodedMessage(frames[i], Encoding::MsgPack, types);
+        const Json direct = recording::readFrameDirectly(frames[i], types);
+        if (wanted[i].contains("channel")) {
+            EXPECT_EQ(direct, wanted[i]) << "message " << i;
+            ++read_directly;
+        } else {
+            EXPECT_TRUE(direct.is_null()) << "message " << i;
+        }
+    }
+    EXPECT_EQ(read_directly, 26);
     // Four robots' frames, the global channel's, the message batches and the answers all came.
     EXPECT_EQ(types.size(), 3u);
     EXPECT_EQ(types.at(0).size(), 32u);

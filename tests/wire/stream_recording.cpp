@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "korvu_wire/frame_reader.h"
 #include "korvu_wire/framed_connection.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
@@ -76,6 +77,25 @@ Json decodedMessage(const std::string &payload, Encoding encoding, ChannelTypes 
             break;
     }
     throw WireError("unexpected request");
+}
+
+Json readFrameDirectly(const std::string &payload, const ChannelTypes &types)
+{
+    FrameHeader header;
+    if (!readFrameHeader(payload, header)) {
+        return Json();
+    }
+    std::vector<ValueType> typed;
+    for (const int code : types.at(header.channel)) {
+        typed.push_back(static_cast<ValueType>(code));
+    }
+    std::vector<Value> values;
+    readFrameValues(payload, header, typed, values);
+    Json encoded = Json::array();
+    for (const auto &value : values) {
+        encoded.push_back(encodeValue(value));
+    }
+    return Json{{"channel", header.channel}, {"values", std::move(encoded)}};
 }
 
 }  // namespace temla::korvu_wire::testing_support

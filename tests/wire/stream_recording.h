@@ -22,4 +22,8 @@ using ChannelTypes = std::map<int, std::vector<int>>;
 // {"id", "error"}. setTopic answers add their channel's types to types.
 Json decodedMessage(const std::string &payload, Encoding encoding, ChannelTypes &types);
 
+// The same for a frame read by the frame reader straight into typed values; null when payload is
+// not a frame notification.
+Json readFrameDirectly(const std::string &payload, const ChannelTypes &types);
+
 }  // namespace temla::korvu_wire::testing_support
