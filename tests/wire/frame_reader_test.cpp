@@ -1,5 +1,6 @@
 // The frame reader accepts exactly what decoding through a tree accepts, and reads it to the same
-// values; messages that are not frames go the general way.
+// values; messages that are not frames go the general way. The frame writer writes what the tree
+// would.
 #include <limits>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "korvu_wire/codec.h"
 #include "korvu_wire/frame_reader.h"
+#include "korvu_wire/frame_writer.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
 
@@ -96,7 +98,14 @@ TEST(FrameReader, AgreesWithTheTreeOnEveryTypeAndValue)
         std::vector<wire::Value> storage;
         for (const auto &value : values) {
             SCOPED_TRACE("type " + std::to_string(code) + " value " + value.dump());
-            EXPECT_EQ(viaReader(framePayload(value), type, storage), viaTree(value, type));
+            const Json tree = viaTree(value, type);
+            EXPECT_EQ(viaReader(framePayload(value), type, storage), tree);
+            if (!tree.is_null()) {
+                // The writer's bytes are those of the tree it skips.
+                std::string written;
+                wire::writeFrame(written, 3, {wire::decodeValue(value, type)});
+                EXPECT_EQ(written, framePayload(tree));
+            }
         }
     }
 }

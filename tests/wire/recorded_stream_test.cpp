@@ -43,7 +43,7 @@ TEST(RecordedStream, DecodesToTheRecordedValues)
         }
     }
     // The frame reader, which skips the tree, reads every frame to the same values; answers are not
-    // frames to it.
+    // frames to it. The frame writer writes the values back to the recorded bytes.
     types.clear();
     const auto frames = recording::splitFrames(readFile("realtime.bin"));
     const Json &wanted = expected.at("realtime");
@@ -53,6 +53,7 @@ TEST(RecordedStream, DecodesToTheRecordedValues)
         const Json direct = recording::readFrameDirectly(frames[i], types);
         if (wanted[i].contains("channel")) {
             EXPECT_EQ(direct, wanted[i]) << "message " << i;
+            EXPECT_EQ(recording::rewrittenFrame(frames[i], types), frames[i]) << "message " << i;
             ++read_directly;
         } else {
             EXPECT_TRUE(direct.is_null()) << "message " << i;

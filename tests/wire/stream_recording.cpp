@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "korvu_wire/frame_reader.h"
+#include "korvu_wire/frame_writer.h"
 #include "korvu_wire/framed_connection.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
@@ -79,18 +80,41 @@ Json decodedMessage(const std::string &payload, Encoding encoding, ChannelTypes 
     throw WireError("unexpected request");
 }
 
-Json readFrameDirectly(const std::string &payload, const ChannelTypes &types)
+namespace
 {
-    FrameHeader header;
-    if (!readFrameHeader(payload, header)) {
-        return Json();
-    }
+
+std::vector<Value> readValues(const std::string &payload, const ChannelTypes &types, FrameHeader &header)
+{
     std::vector<ValueType> typed;
     for (const int code : types.at(header.channel)) {
         typed.push_back(static_cast<ValueType>(code));
     }
     std::vector<Value> values;
     readFrameValues(payload, header, typed, values);
+    return values;
+}
+
+}  // namespace
+
+std::string rewrittenFrame(const std::string &payload, const ChannelTypes &types)
+{
+    FrameHeader header;
+    if (!readFrameHeader(payload, header)) {
+        return {};
+    }
+    const auto values = readValues(payload, types, header);
+    std::string bytes;
+    writeFrame(bytes, header.channel, std::vector<std::optional<Value>>(values.begin(), values.end()));
+    return bytes;
+}
+
+Json readFrameDirectly(const std::string &payload, const ChannelTypes &types)
+{
+    FrameHeader header;
+    if (!readFrameHeader(payload, header)) {
+        return Json();
+    }
+    const auto values = readValues(payload, types, header);
     Json encoded = Json::array();
     for (const auto &value : values) {
         encoded.push_back(encodeValue(value));

@@ -26,4 +26,7 @@ Json decodedMessage(const std::string &payload, Encoding encoding, ChannelTypes 
 // not a frame notification.
 Json readFrameDirectly(const std::string &payload, const ChannelTypes &types);
 
+// The frame written again from the values the frame reader read from payload.
+std::string rewrittenFrame(const std::string &payload, const ChannelTypes &types);
+
 }  // namespace temla::korvu_wire::testing_support
