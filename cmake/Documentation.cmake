@@ -15,6 +15,7 @@ set(ROBOT_PROXY_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
 set(_public_header_dirs
   ${PROJECT_SOURCE_DIR}/include/robot_proxy
   ${PROJECT_SOURCE_DIR}/sdk/include/korvu_sdk
+  ${PROJECT_SOURCE_DIR}/protocol/include/korvu_protocol
   ${PROJECT_SOURCE_DIR}/wire/include/korvu_wire)
 set(_guides mainpage integration connection reliability translations packaging python simulator wire-protocol gateway)
 set(_inputs)
@@ -29,7 +30,8 @@ foreach(_guide IN LISTS _guides)
   endif()
 endforeach()
 list(JOIN _inputs " \\\n    " ROBOT_PROXY_DOXYGEN_INPUT)
-set(ROBOT_PROXY_DOXYGEN_STRIP ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/sdk/include ${PROJECT_SOURCE_DIR}/wire/include)
+set(ROBOT_PROXY_DOXYGEN_STRIP ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/sdk/include ${PROJECT_SOURCE_DIR}/protocol/include
+  ${PROJECT_SOURCE_DIR}/wire/include)
 list(JOIN ROBOT_PROXY_DOXYGEN_STRIP " " ROBOT_PROXY_DOXYGEN_STRIP)
 configure_file(${PROJECT_SOURCE_DIR}/Doxyfile.in ${ROBOT_PROXY_DOCS_DIR}/Doxyfile @ONLY)
 

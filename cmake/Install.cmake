@@ -29,8 +29,10 @@ set(_sim_libraries korvu_sim korvu_wire)
 set(_programs korvu-sim robot-proxy-monitor robot-proxy-gateway)
 # Interface targets the exported static libraries link privately (their consumers need them).
 set(_sim_interfaces asio)
+# Header-only targets the exported libraries' public headers need.
+set(_interfaces korvu_protocol)
 
-foreach(_list _shared_libraries _math_library _sim_libraries _programs _sim_interfaces)
+foreach(_list _shared_libraries _math_library _sim_libraries _programs _sim_interfaces _interfaces)
   set(_present)
   foreach(_target IN LISTS ${_list})
     if(TARGET ${_target})
@@ -56,7 +58,7 @@ if(_programs)
   set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
 endif()
 
-install(TARGETS ${_shared_libraries}
+install(TARGETS ${_shared_libraries} ${_interfaces}
   EXPORT robot_proxyTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   INCLUDES DESTINATION ${ROBOT_PROXY_INCLUDE_DIR})
@@ -106,7 +108,8 @@ endif()
 
 # The mathematics' headers go with it to the shared place; the others to this build's.
 set(_math_headers robot_math.h robot_math_export.h)
-foreach(_headers ${PROJECT_SOURCE_DIR}/include/ ${PROJECT_SOURCE_DIR}/sdk/include/)
+foreach(_headers ${PROJECT_SOURCE_DIR}/include/ ${PROJECT_SOURCE_DIR}/sdk/include/
+    ${PROJECT_SOURCE_DIR}/protocol/include/)
   install(DIRECTORY ${_headers} DESTINATION ${ROBOT_PROXY_INCLUDE_DIR} COMPONENT development
     PATTERN robot_math.h EXCLUDE PATTERN robot_math_export.h EXCLUDE)
 endforeach()

@@ -1,18 +1,93 @@
 // Feeds arbitrary bytes through everything that reads from the wire: both payload parsers, the
-// envelope check and the decoder of every realtime value type. Nothing may crash, hang or grow
+// envelope check, the decoder of every realtime value type and the frame reader, which must accept
+// exactly the frames the tree accepts, with the same values. Nothing may crash, hang or grow
 // without bound.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "korvu_wire/codec.h"
+#include "korvu_wire/frame_reader.h"
 #include "korvu_wire/values.h"
 
 namespace wire = temla::korvu_wire;
 
+namespace
+{
+
+// The frame's values as the tree path reads them (null when it rejects them), encoded again.
+wire::Json viaTree(const wire::Json &values, const std::vector<wire::ValueType> &types)
+{
+    if (!values.is_array() || values.size() != types.size()) {
+        return wire::Json();
+    }
+    wire::Json decoded = wire::Json::array();
+    try {
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            decoded.push_back(wire::encodeValue(wire::decodeValue(values[i], types[i])));
+        }
+    } catch (const wire::WireError &) {
+        return wire::Json();
+    }
+    return decoded;
+}
+
+wire::Json viaReader(const std::string &bytes, const wire::FrameHeader &header,
+                     const std::vector<wire::ValueType> &types)
+{
+    std::vector<wire::Value> values;
+    try {
+        wire::readFrameValues(bytes, header, types, values);
+    } catch (const wire::WireError &) {
+        return wire::Json();
+    }
+    wire::Json encoded = wire::Json::array();
+    for (const auto &value : values) {
+        encoded.push_back(wire::encodeValue(value));
+    }
+    return encoded;
+}
+
+// A frame the reader takes must be one the tree path takes as a frame, with the same values for
+// every value type.
+void compareFrameReader(const std::string &bytes, const wire::Json *message)
+{
+    wire::FrameHeader header;
+    try {
+        if (!wire::readFrameHeader(bytes, header)) {
+            return;
+        }
+    } catch (const wire::WireError &) {
+        return;
+    }
+    wire::Envelope envelope;
+    std::string why;
+    if (message == nullptr || !wire::parseEnvelope(*message, envelope, why) ||
+        envelope.kind != wire::Envelope::Kind::Notification || !envelope.params.contains("values")) {
+        std::abort();
+    }
+    const auto &values = envelope.params["values"];
+    const std::size_t count = values.is_array() ? values.size() : 0;
+    for (int code = 0; wire::isValueType(code); ++code) {
+        const std::vector<wire::ValueType> types(count, static_cast<wire::ValueType>(code));
+        if (viaReader(bytes, header, types) != viaTree(values, types)) {
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
+    {
+        wire::Json message;
+        const bool parsed = wire::deserialize(bytes, wire::Encoding::MsgPack, message);
+        compareFrameReader(bytes, parsed ? &message : nullptr);
+    }
     for (const auto encoding : {wire::Encoding::Json, wire::Encoding::MsgPack}) {
         wire::Json message;
         if (!wire::deserialize(bytes, encoding, message)) {
@@ -23,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         wire::parseEnvelope(message, envelope, why);
         for (int type = 0; wire::isValueType(type); ++type) {
             try {
-                wire::decodeValue(message, static_cast<temla::korvu_sdk::InputParser::Type>(type));
+                wire::decodeValue(message, static_cast<wire::ValueType>(type));
             } catch (const wire::WireError &) {
             }
         }

@@ -21,7 +21,7 @@ if [[ ! -f "$build/compile_commands.json" ]]; then
   exit 2
 fi
 
-dirs=(include src sdk wire sim tools tests bench fuzz examples python)
+dirs=(include src sdk protocol wire sim tools tests bench fuzz examples python)
 sources="^$root/(src|sdk|wire|sim|tools|tests|bench|fuzz|examples|python)/.*\\.cpp\$"
 collisions='clang-diagnostic-shadow*,clang-diagnostic-self-assign*,clang-diagnostic-uninitialized'
 # Every kind of shadowing, except a constructor parameter that only initialises the member of its

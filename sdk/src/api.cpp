@@ -1,5 +1,6 @@
 #include "korvu_sdk/api.h"
 
+#include "korvu_protocol/methods.h"
 #include "korvu_wire/values.h"
 #include "rpc_core.h"
 
@@ -11,6 +12,7 @@ namespace common_interface
 using korvu_sdk::detail::RpcCore;
 using korvu_wire::Json;
 namespace wire = korvu_wire;
+namespace method = korvu_protocol::method;
 
 namespace
 {
@@ -55,10 +57,10 @@ ApiHandle::ApiHandle(std::shared_ptr<korvu_sdk::detail::RpcCore> core, std::stri
 {
 }
 
-#define KORVU_ROBOT_GETTER(Class, Type, name, decode)                  \
-    Type Class::name()                                                 \
-    {                                                                  \
-        return robotCall(*core, robot_name, #Class "." #name, decode); \
+#define KORVU_ROBOT_GETTER(Class, Type, name, decode)                     \
+    Type Class::name()                                                    \
+    {                                                                     \
+        return robotCall(*core, robot_name, method::Class::name, decode); \
     }
 
 KORVU_ROBOT_GETTER(RobotConfig, int, getDof, wire::asInt32)
@@ -75,24 +77,24 @@ KORVU_ROBOT_GETTER(RobotConfig, std::vector<double>, getGravity, wire::asDoubleV
 
 KinematicsParam RobotConfig::getKinematicsParam(bool real)
 {
-    return invoke(*core, "RobotConfig.getKinematicsParam", Json::array({robot_name, real}),
+    return invoke(*core, method::RobotConfig::getKinematicsParam, Json::array({robot_name, real}),
                   wire::asKinematicsParam);
 }
 
 std::string RobotConfig::getHardwareCustomParameters(const std::string &key)
 {
-    return invoke(*core, "RobotConfig.getHardwareCustomParameters", Json::array({robot_name, key}),
+    return invoke(*core, method::RobotConfig::getHardwareCustomParameters, Json::array({robot_name, key}),
                   wire::asString);
 }
 
 int RobotConfig::setTcpOffset(const std::vector<double> &offset)
 {
-    return command(*core, "RobotConfig.setTcpOffset", Json::array({robot_name, offset}));
+    return command(*core, method::RobotConfig::setTcpOffset, Json::array({robot_name, offset}));
 }
 
 int RobotConfig::setPayload(double mass, const std::vector<double> &cog)
 {
-    return command(*core, "RobotConfig.setPayload", Json::array({robot_name, mass, cog}));
+    return command(*core, method::RobotConfig::setPayload, Json::array({robot_name, mass, cog}));
 }
 
 KORVU_ROBOT_GETTER(RobotState, std::string, getMasterBoardUniqueId, wire::asString)
@@ -123,10 +125,10 @@ KORVU_ROBOT_GETTER(RobotManage, OperationalModeType, getOperationalMode, wire::a
 KORVU_ROBOT_GETTER(RobotManage, bool, isLinkModeEnabled, wire::asBool)
 KORVU_ROBOT_GETTER(RobotManage, bool, isFreedriveEnabled, wire::asBool)
 
-#define KORVU_ROBOT_COMMAND(Class, name)                                    \
-    int Class::name()                                                       \
-    {                                                                       \
-        return command(*core, #Class "." #name, Json::array({robot_name})); \
+#define KORVU_ROBOT_COMMAND(Class, name)                                       \
+    int Class::name()                                                          \
+    {                                                                          \
+        return command(*core, method::Class::name, Json::array({robot_name})); \
     }
 
 KORVU_ROBOT_COMMAND(RobotManage, poweron)
@@ -138,76 +140,82 @@ KORVU_ROBOT_COMMAND(RobotManage, unlockProtectiveStop)
 
 int RobotManage::setFreedrive(bool enable)
 {
-    return command(*core, "RobotManage.setFreedrive", Json::array({robot_name, enable}));
+    return command(*core, method::RobotManage::setFreedrive, Json::array({robot_name, enable}));
 }
 
 int RobotManage::setOperationalMode(OperationalModeType mode)
 {
-    return command(*core, "RobotManage.setOperationalMode",
+    return command(*core, method::RobotManage::setOperationalMode,
                    Json::array({robot_name, static_cast<int>(mode)}));
 }
 
 int RobotManage::setSpeedFraction(double fraction)
 {
-    return command(*core, "RobotManage.setSpeedFraction", Json::array({robot_name, fraction}));
+    return command(*core, method::RobotManage::setSpeedFraction, Json::array({robot_name, fraction}));
 }
 
 int MotionControl::moveJoint(const std::vector<double> &q, double speed, double acceleration)
 {
-    return command(*core, "MotionControl.moveJoint", Json::array({robot_name, q, speed, acceleration}));
+    return command(*core, method::MotionControl::moveJoint,
+                   Json::array({robot_name, q, speed, acceleration}));
 }
 
 int MotionControl::moveLine(const std::vector<double> &pose, double speed, double acceleration)
 {
-    return command(*core, "MotionControl.moveLine", Json::array({robot_name, pose, speed, acceleration}));
+    return command(*core, method::MotionControl::moveLine,
+                   Json::array({robot_name, pose, speed, acceleration}));
 }
 
 int MotionControl::moveCircle(const std::vector<double> &via, const std::vector<double> &end, double speed,
                               double acceleration)
 {
-    return command(*core, "MotionControl.moveCircle",
+    return command(*core, method::MotionControl::moveCircle,
                    Json::array({robot_name, via, end, speed, acceleration}));
 }
 
 int MotionControl::speedJoint(const std::vector<double> &qd, double acceleration, double watchdog)
 {
-    return command(*core, "MotionControl.speedJoint", Json::array({robot_name, qd, acceleration, watchdog}));
+    return command(*core, method::MotionControl::speedJoint,
+                   Json::array({robot_name, qd, acceleration, watchdog}));
 }
 
 int MotionControl::speedLine(const std::vector<double> &twist, double acceleration, double watchdog)
 {
-    return command(*core, "MotionControl.speedLine",
+    return command(*core, method::MotionControl::speedLine,
                    Json::array({robot_name, twist, acceleration, watchdog}));
 }
 
 int MotionControl::stopMove(double deceleration)
 {
-    return command(*core, "MotionControl.stopMove", Json::array({robot_name, deceleration}));
+    return command(*core, method::MotionControl::stopMove, Json::array({robot_name, deceleration}));
 }
 
 bool MotionControl::isSteady()
 {
-    return robotCall(*core, robot_name, "MotionControl.isSteady", wire::asBool);
+    return robotCall(*core, robot_name, method::MotionControl::isSteady, wire::asBool);
 }
 
 int IoControl::setStandardDigitalOutput(int index, bool value)
 {
-    return command(*core, "IoControl.setStandardDigitalOutput", Json::array({robot_name, index, value}));
+    return command(*core, method::IoControl::setStandardDigitalOutput,
+                   Json::array({robot_name, index, value}));
 }
 
 int IoControl::setToolDigitalOutput(int index, bool value)
 {
-    return command(*core, "IoControl.setToolDigitalOutput", Json::array({robot_name, index, value}));
+    return command(*core, method::IoControl::setToolDigitalOutput, Json::array({robot_name, index, value}));
 }
 
 int IoControl::setConfigurableDigitalOutput(int index, bool value)
 {
-    return command(*core, "IoControl.setConfigurableDigitalOutput", Json::array({robot_name, index, value}));
+    return command(*core, method::IoControl::setConfigurableDigitalOutput,
+                   Json::array({robot_name, index, value}));
 }
 
 int IoControl::setStandardAnalogOutput(int index, double value)
 {
-    return command(*core, "IoControl.setStandardAnalogOutput", Json::array({robot_name, index, value}));
+    return command(*core, method::IoControl::setStandardAnalogOutput,
+                   Json::array({robot_name, index, value}));
 }
 
 KORVU_ROBOT_GETTER(IoControl, int, getStandardDigitalInputNum, wire::asInt32)
@@ -228,57 +236,58 @@ KORVU_ROBOT_GETTER(IoControl, int, getHandleIoStatus, wire::asInt32)
 
 bool RegisterControl::getBool(const std::string &name, bool default_value)
 {
-    return invoke(*core, "RegisterControl.getBool", Json::array({name, default_value}), wire::asBool);
+    return invoke(*core, method::RegisterControl::getBool, Json::array({name, default_value}), wire::asBool);
 }
 
 int RegisterControl::getInt32(const std::string &name, int default_value)
 {
-    return invoke(*core, "RegisterControl.getInt32", Json::array({name, default_value}), wire::asInt32);
+    return invoke(*core, method::RegisterControl::getInt32, Json::array({name, default_value}),
+                  wire::asInt32);
 }
 
 std::vector<std::string> RegisterControl::modbusGetSignalNames()
 {
-    return invoke(*core, "RegisterControl.modbusGetSignalNames", Json::array(), wire::asStringVector);
+    return invoke(*core, method::RegisterControl::modbusGetSignalNames, Json::array(), wire::asStringVector);
 }
 
 int RegisterControl::setBool(const std::string &name, bool value)
 {
-    return command(*core, "RegisterControl.setBool", Json::array({name, value}));
+    return command(*core, method::RegisterControl::setBool, Json::array({name, value}));
 }
 
 int RegisterControl::setInt32(const std::string &name, int value)
 {
-    return command(*core, "RegisterControl.setInt32", Json::array({name, value}));
+    return command(*core, method::RegisterControl::setInt32, Json::array({name, value}));
 }
 
 RuntimeState RuntimeMachine::getStatus()
 {
-    return invoke(*core, "RuntimeMachine.getStatus", Json::array(), wire::asEnum<RuntimeState>);
+    return invoke(*core, method::RuntimeMachine::getStatus, Json::array(), wire::asEnum<RuntimeState>);
 }
 
 int RuntimeMachine::start()
 {
-    return invoke(*core, "RuntimeMachine.start", Json::array(), wire::asInt32);
+    return invoke(*core, method::RuntimeMachine::start, Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::pause()
 {
-    return invoke(*core, "RuntimeMachine.pause", Json::array(), wire::asInt32);
+    return invoke(*core, method::RuntimeMachine::pause, Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::resume()
 {
-    return invoke(*core, "RuntimeMachine.resume", Json::array(), wire::asInt32);
+    return invoke(*core, method::RuntimeMachine::resume, Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::step()
 {
-    return invoke(*core, "RuntimeMachine.step", Json::array(), wire::asInt32);
+    return invoke(*core, method::RuntimeMachine::step, Json::array(), wire::asInt32);
 }
 
 int RuntimeMachine::stop()
 {
-    return invoke(*core, "RuntimeMachine.stop", Json::array(), wire::asInt32);
+    return invoke(*core, method::RuntimeMachine::stop, Json::array(), wire::asInt32);
 }
 
 template <typename Handle>
@@ -329,12 +338,12 @@ KorvuApi::~KorvuApi() = default;
 
 std::vector<std::string> KorvuApi::getRobotNames()
 {
-    return invoke(*core, "getRobotNames", Json::array(), wire::asStringVector);
+    return invoke(*core, method::kGetRobotNames, Json::array(), wire::asStringVector);
 }
 
 std::vector<std::string> KorvuApi::getAxisNames()
 {
-    return invoke(*core, "getAxisNames", Json::array(), wire::asStringVector);
+    return invoke(*core, method::kGetAxisNames, Json::array(), wire::asStringVector);
 }
 
 RobotInterfacePtr KorvuApi::getRobotInterface(const std::string &name)

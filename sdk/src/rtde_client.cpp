@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "client_core.h"
+#include "korvu_wire/frame_reader.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
 
@@ -23,12 +24,15 @@ struct Channels {
     std::mutex mutex;
     std::map<int, std::vector<InputParser::Type>> types;
     std::map<int, std::shared_ptr<SubscribeCallback>> subscribers;
+    // Each channel's values, read from the payload straight into their types (I/O thread).
+    std::map<int, std::vector<InputParser::Value>> values;
 
     void clear()
     {
         std::lock_guard<std::mutex> lock(mutex);
         types.clear();
         subscribers.clear();
+        values.clear();
     }
 };
 
@@ -113,6 +117,34 @@ void onFrame(const std::shared_ptr<Channels> &channels, Session &session, Json &
     });
 }
 
+// A frame read from the payload without a tree. False (nothing read, nothing delivered) for any
+// other message and for a frame that does not read; the general path then handles it as before,
+// logging a frame without a topic and failing the connection on a malformed one.
+bool onFramePayload(const std::shared_ptr<Channels> &channels, Session &session, const std::string &payload)
+{
+    wire::FrameHeader header;
+    std::shared_ptr<InputParser> parser;
+    try {
+        if (!wire::readFrameHeader(payload, header)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(channels->mutex);
+        const auto types = channels->types.find(header.channel);
+        if (types == channels->types.end()) {
+            return false;
+        }
+        auto &values = channels->values[header.channel];
+        wire::readFrameValues(payload, header, types->second, values);
+        parser = std::make_shared<InputParser>(std::move(values));
+    } catch (const std::exception &) {
+        return false;
+    }
+    session.deliver([channels, channel = header.channel, parser, handlers = session.handlers()] {
+        deliverToSubscriber(channels, channel, *parser, *handlers);
+    });
+    return true;
+}
+
 }  // namespace
 
 class RtdeCore : public ClientCore
@@ -138,6 +170,9 @@ protected:
         Session::Hooks hooks;
         hooks.state = channels;
         hooks.on_lost = [channels] { channels->clear(); };
+        hooks.on_payload = [channels](Session &session, const std::string &payload) {
+            return onFramePayload(channels, session, payload);
+        };
         hooks.on_notification = [channels](Session &session, const std::string &method, Json &params) {
             if (method == wire::kFrameNotification) {
                 onFrame(channels, session, params);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "client_core.h"
+#include "korvu_sdk/korvu_exception.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
 

@@ -414,6 +414,11 @@ Json Session::request(const std::string &method, Json params, int timeout_ms, Re
 void Session::onMessage(std::string payload)
 {
     last_heard = std::chrono::steady_clock::now();
+    if (hooks.on_payload && hooks.on_payload(*this, payload)) {
+        // Waiting for the delivery thread is our own delay, not the server's silence.
+        last_heard = std::chrono::steady_clock::now();
+        return;
+    }
     Json message;
     if (!korvu_wire::deserialize(payload, encoding, message)) {
         fail("unreadable message of " + std::to_string(payload.size()) + " bytes");

@@ -45,6 +45,9 @@ public:
     // What a client adds to a session: the notification handler, work to do on the delivery
     // thread when the connection is lost (before event 1), and per-connection state.
     struct Hooks {
+        // Runs on the I/O thread first for every payload; true when it took the message, so that
+        // it skips the general path (decoding into a tree). It must not throw.
+        std::function<bool(Session &, const std::string &payload)> on_payload;
         NotificationHandler on_notification;
         std::function<void()> on_lost;
         std::shared_ptr<void> state;

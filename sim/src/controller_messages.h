@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/message_codes.h"
+#include "korvu_protocol/types.h"
 
 // What the controller's two units (modes and safety, moves) share: the robot message codes it
 // sends, their levels, and the tests on modes and arguments.
@@ -13,30 +14,28 @@ namespace temla::korvu_sim::controller
 using common_interface::RobotModeType;
 using common_interface::SafetyModeType;
 
-// Robot message codes the controller sends.
-enum MessageCode : int {
-    kMsgCollision = 30014,
-    kMsgOperationalMode = 30027,
-    kMsgMovedWhilePoweredOff = 30031,
-    kMsgWrongSafetyMode = 30038,
-    kMsgSafetyMode = 30039,
-    kMsgRobotEmergencyStop = 30044,
-    kMsgRobotMode = 30045,
-    kMsgWrongRobotMode = 30046,
-    kMsgOutOfReach = 30047,
-    kMsgPlanFailed = 30048,
-    kMsgPowerOnSystemEmergencyStop = 30052,
-    kMsgPowerOnRobotEmergencyStop = 30053,
-    kMsgStartupSystemEmergencyStop = 30056,
-    kMsgStartupRobotEmergencyStop = 30057,
-    kMsgFreedrive = 30083,
-    kMsgSlowDown = 30307,
-};
+// Robot message codes the controller sends, by the names its units use.
+using korvu_protocol::MessageCode;
+constexpr int kMsgCollision = korvu_protocol::code(MessageCode::RobotCollision);
+constexpr int kMsgOperationalMode = korvu_protocol::code(MessageCode::OperationalModeChanged);
+constexpr int kMsgMovedWhilePoweredOff = korvu_protocol::code(MessageCode::JointMovedDuringPoweroff);
+constexpr int kMsgWrongSafetyMode = korvu_protocol::code(MessageCode::WrongSafetyMode);
+constexpr int kMsgSafetyMode = korvu_protocol::code(MessageCode::SafetyModeChanged);
+constexpr int kMsgRobotEmergencyStop = korvu_protocol::code(MessageCode::RobotEmergencyStop);
+constexpr int kMsgRobotMode = korvu_protocol::code(MessageCode::RobotModeChanged);
+constexpr int kMsgWrongRobotMode = korvu_protocol::code(MessageCode::WrongRobotMode);
+constexpr int kMsgOutOfReach = korvu_protocol::code(MessageCode::OutOfReach);
+constexpr int kMsgPlanFailed = korvu_protocol::code(MessageCode::PlanFailed);
+constexpr int kMsgPowerOnSystemEmergencyStop = korvu_protocol::code(MessageCode::PowerOnSystemEmergencyStop);
+constexpr int kMsgPowerOnRobotEmergencyStop = korvu_protocol::code(MessageCode::PowerOnRobotEmergencyStop);
+constexpr int kMsgStartupSystemEmergencyStop = korvu_protocol::code(MessageCode::StartupSystemEmergencyStop);
+constexpr int kMsgStartupRobotEmergencyStop = korvu_protocol::code(MessageCode::StartupRobotEmergencyStop);
+constexpr int kMsgFreedrive = korvu_protocol::code(MessageCode::FreedriveChanged);
+constexpr int kMsgSlowDown = korvu_protocol::code(MessageCode::SlowDownChanged);
 
-// Levels: up to 2 the operator sees a popup; state changes are informational.
-constexpr int kLevelError = 1;
-constexpr int kLevelWarning = 2;
-constexpr int kLevelInfo = 3;
+using korvu_protocol::kLevelError;
+using korvu_protocol::kLevelInfo;
+using korvu_protocol::kLevelWarning;
 
 inline bool powered(RobotModeType mode)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "korvu_protocol/fieldbus.h"
 #include "motion.h"
 #include "robot_controller.h"
 
@@ -14,12 +15,10 @@ namespace
 using common_interface::JointStateType;
 using common_interface::RobotModeType;
 using common_interface::SafetyModeType;
-using korvu_sdk::InputParser;
-using Type = InputParser::Type;
-using Value = InputParser::Value;
+using Type = korvu_protocol::ValueType;
+using Value = korvu_protocol::Value;
 
-constexpr const char *kPnPrefix = "__internal.pn_server.";
-constexpr const char *kEipPrefix = "__internal.eip_slave.";
+namespace fieldbus = korvu_protocol::fieldbus;
 
 // Reads a plain decimal number (no sign, no leading zeros) at pos and moves pos past it.
 std::optional<long> readNumber(const std::string &text, size_t &pos)
@@ -59,27 +58,27 @@ std::optional<std::int64_t> tableEntry(const std::vector<std::vector<std::uint8_
 std::optional<std::int64_t> pnRegister(const ControllerState &state, const std::string &name)
 {
     size_t pos = 0;
-    if (!consume(name, pos, kPnPrefix)) {
+    if (!consume(name, pos, fieldbus::kPnPrefix)) {
         return std::nullopt;
     }
     std::string rest = name.substr(pos);
-    if (rest == "slots_ready") {
+    if (rest == fieldbus::kPnSlotsReady) {
         return 1;
     }
-    if (rest == "slot_number") {
+    if (rest == fieldbus::kPnSlotNumber) {
         return static_cast<std::int64_t>(state.pn_slots.size());
     }
-    if (!consume(name, pos, "slot")) {
+    if (!consume(name, pos, fieldbus::kPnSlot)) {
         return std::nullopt;
     }
     auto slot = readNumber(name, pos);
     if (!slot || *slot < 1 || static_cast<size_t>(*slot) > state.pn_slots.size()) {
         return std::nullopt;
     }
-    if (name.compare(pos, std::string::npos, "_index_number") == 0) {
+    if (name.compare(pos, std::string::npos, fieldbus::kPnSlotSize) == 0) {
         return static_cast<std::int64_t>(state.pn_slots[static_cast<size_t>(*slot - 1)].size());
     }
-    if (!consume(name, pos, ".index")) {
+    if (!consume(name, pos, fieldbus::kPnSlotEntry)) {
         return std::nullopt;
     }
     auto index = readNumber(name, pos);
@@ -92,11 +91,11 @@ std::optional<std::int64_t> pnRegister(const ControllerState &state, const std::
 std::optional<std::int64_t> eipRegister(const ControllerState &state, const std::string &name)
 {
     size_t pos = 0;
-    if (!consume(name, pos, std::string(kEipPrefix) + "trans_type:")) {
+    if (!consume(name, pos, fieldbus::eipRegister(fieldbus::kEipTransferType))) {
         return std::nullopt;
     }
     auto type = readNumber(name, pos);
-    if (!type || !consume(name, pos, ".index:")) {
+    if (!type || !consume(name, pos, fieldbus::kEipEntry)) {
         return std::nullopt;
     }
     auto index = readNumber(name, pos);
@@ -318,7 +317,7 @@ std::vector<std::vector<std::uint8_t>> defaultPnSlots()
 
 std::vector<std::vector<std::uint8_t>> defaultEipTables()
 {
-    std::vector<std::uint8_t> type0(kEipType0Size), type1(kEipType1Size);
+    std::vector<std::uint8_t> type0(fieldbus::kEipRowLengths[0]), type1(fieldbus::kEipRowLengths[1]);
     for (size_t i = 0; i < type0.size(); ++i) {
         type0[i] = static_cast<std::uint8_t>(i);
     }
@@ -365,8 +364,8 @@ ControllerState makeControllerState(std::vector<RobotModel> robots)
     state.modbus_values = {0, 1, 1234};
     state.modbus_errors = {0, 0, 0};
     state.grippers = {{"gripper1", true, true, 0, 0.02, 0.05, 10.0}};
-    state.registers[std::string(kPnPrefix) + "connected"] = 0;
-    state.registers[std::string(kEipPrefix) + "connect_status"] = 0;
+    state.registers[fieldbus::pnRegister(fieldbus::kPnConnected)] = 0;
+    state.registers[fieldbus::eipRegister(fieldbus::kEipConnectStatus)] = 0;
     state.pn_slots = defaultPnSlots();
     state.eip_tables = defaultEipTables();
     return state;

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "korvu_sdk/input_parser.h"
-#include "korvu_sdk/protocol.h"
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/protocol.h"
+#include "korvu_protocol/values.h"
 #include "korvu_sim/robot_model.h"
 #include "message_queue.h"
 #include "trajectory.h"
@@ -93,14 +92,12 @@ ControllerState makeControllerState(std::vector<RobotModel> robots);
 std::map<std::string, int> outputMaps(const ControllerState &state);
 
 // Reads the current value of one offered output; nullopt when it is no longer offered.
-using TopicReader = std::function<std::optional<korvu_sdk::InputParser::Value>(const ControllerState &)>;
+using TopicReader = std::function<std::optional<korvu_protocol::Value>(const ControllerState &)>;
 
 // The reader of an output (not "R1_message"), its name resolved once for every frame of a channel;
 // one that reads nullopt when the name is not offered.
 TopicReader topicReader(const ControllerState &state, const std::string &name);
 
-inline constexpr const char *kMessageTopic = korvu_sdk::kRobotMessageTopic;
-inline constexpr int kEipType0Size = 310;
-inline constexpr int kEipType1Size = 216;
+inline constexpr const char *kMessageTopic = korvu_protocol::kRobotMessageTopic;
 
 }  // namespace temla::korvu_sim

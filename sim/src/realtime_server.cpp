@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "korvu_wire/frame_writer.h"
 #include "korvu_wire/protocol.h"
 #include "korvu_wire/values.h"
 #include "program/program_messages.h"
@@ -169,25 +170,18 @@ bool RealtimeServer::sendSample(Session &session, Channel &channel)
     if (sim.options.frame_started) {
         sim.options.frame_started(channel.id, channel.topics);
     }
-    Json values = sim.locked([&] {
+    std::string frame;
+    sim.locked([&] {
         ++sim.state.sample_round;
-        Json encoded = Json::array();
-        encoded.get_ref<Json::array_t &>().reserve(channel.readers.size());
+        std::vector<std::optional<korvu_protocol::Value>> values;
+        values.reserve(channel.readers.size());
         for (const auto &read : channel.readers) {
-            if (!read) {
-                encoded.push_back(
-                    korvu_wire::encodeValue(korvu_sdk::InputParser::Value(channel.pending.takeBatch())));
-            } else {
-                auto value = read(sim.state);
-                encoded.push_back(value ? korvu_wire::encodeValue(*value) : Json());
-            }
+            values.push_back(read ? read(sim.state) : korvu_protocol::Value(channel.pending.takeBatch()));
         }
+        korvu_wire::writeFrame(frame, channel.id, values);
         ++sim.frames_sent;
-        return encoded;
     });
-    Json frame = korvu_wire::makeNotification(korvu_wire::kFrameNotification,
-                                              Json{{"channel", channel.id}, {"values", std::move(values)}});
-    session.connection->send(korvu_wire::serialize(frame, korvu_wire::Encoding::MsgPack));
+    session.connection->send(std::move(frame));
     sim.notifyChange();
     return true;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controller_state.h"
-#include "korvu_sdk/api.h"
+#include "korvu_protocol/types.h"
 
 namespace temla::korvu_sim
 {

@@ -8,6 +8,8 @@
 
 namespace temla::korvu_sim
 {
+
+namespace method = korvu_protocol::method;
 namespace
 {
 
@@ -33,51 +35,53 @@ std::vector<double> values(const Json &params, size_t index)
 const std::map<std::string, RobotCommand> &robotCommands()
 {
     static const std::map<std::string, RobotCommand> commands = {
-        {"RobotManage.poweron", [](auto &c, auto &) { return Json(c.powerOn()); }},
-        {"RobotManage.poweroff", [](auto &c, auto &) { return Json(c.powerOff()); }},
-        {"RobotManage.startup", [](auto &c, auto &) { return Json(c.startup()); }},
-        {"RobotManage.unlockProtectiveStop", [](auto &c, auto &) { return Json(c.unlockProtectiveStop()); }},
-        {"RobotManage.setFreedrive",
+        {method::RobotManage::poweron, [](auto &c, auto &) { return Json(c.powerOn()); }},
+        {method::RobotManage::poweroff, [](auto &c, auto &) { return Json(c.powerOff()); }},
+        {method::RobotManage::startup, [](auto &c, auto &) { return Json(c.startup()); }},
+        {method::RobotManage::unlockProtectiveStop,
+         [](auto &c, auto &) { return Json(c.unlockProtectiveStop()); }},
+        {method::RobotManage::setFreedrive,
          [](auto &c, auto &p) { return Json(c.setFreedrive(asBool(param(p, 1)))); }},
-        {"RobotManage.setOperationalMode",
+        {method::RobotManage::setOperationalMode,
          [](auto &c, auto &p) {
              return Json(c.setOperationalMode(
                  static_cast<common_interface::OperationalModeType>(asInt32(param(p, 1)))));
          }},
-        {"RobotManage.setSpeedFraction",
+        {method::RobotManage::setSpeedFraction,
          [](auto &c, auto &p) { return Json(c.setSpeedFraction(number(p, 1))); }},
-        {"MotionControl.moveJoint",
+        {method::MotionControl::moveJoint,
          [](auto &c, auto &p) { return Json(c.moveJoint(values(p, 1), number(p, 2), number(p, 3))); }},
-        {"MotionControl.moveLine",
+        {method::MotionControl::moveLine,
          [](auto &c, auto &p) { return Json(c.moveLine(values(p, 1), number(p, 2), number(p, 3))); }},
-        {"MotionControl.moveCircle",
+        {method::MotionControl::moveCircle,
          [](auto &c, auto &p) {
              return Json(c.moveCircle(values(p, 1), values(p, 2), number(p, 3), number(p, 4)));
          }},
-        {"MotionControl.speedJoint",
+        {method::MotionControl::speedJoint,
          [](auto &c, auto &p) { return Json(c.speedJoint(values(p, 1), number(p, 2), number(p, 3))); }},
-        {"MotionControl.speedLine",
+        {method::MotionControl::speedLine,
          [](auto &c, auto &p) { return Json(c.speedLine(values(p, 1), number(p, 2), number(p, 3))); }},
-        {"MotionControl.stopMove", [](auto &c, auto &p) { return Json(c.stopMove(number(p, 1))); }},
-        {"MotionControl.isSteady", [](auto &c, auto &) { return Json(c.isSteady()); }},
-        {"IoControl.setStandardDigitalOutput",
+        {method::MotionControl::stopMove, [](auto &c, auto &p) { return Json(c.stopMove(number(p, 1))); }},
+        {method::MotionControl::isSteady, [](auto &c, auto &) { return Json(c.isSteady()); }},
+        {method::IoControl::setStandardDigitalOutput,
          [](auto &c, auto &p) {
              return Json(
                  c.setDigitalOutput(DigitalBank::Standard, asInt32(param(p, 1)), asBool(param(p, 2))));
          }},
-        {"IoControl.setToolDigitalOutput",
+        {method::IoControl::setToolDigitalOutput,
          [](auto &c, auto &p) {
              return Json(c.setDigitalOutput(DigitalBank::Tool, asInt32(param(p, 1)), asBool(param(p, 2))));
          }},
-        {"IoControl.setConfigurableDigitalOutput",
+        {method::IoControl::setConfigurableDigitalOutput,
          [](auto &c, auto &p) {
              return Json(
                  c.setDigitalOutput(DigitalBank::Configurable, asInt32(param(p, 1)), asBool(param(p, 2))));
          }},
-        {"IoControl.setStandardAnalogOutput",
+        {method::IoControl::setStandardAnalogOutput,
          [](auto &c, auto &p) { return Json(c.setAnalogOutput(asInt32(param(p, 1)), number(p, 2))); }},
-        {"RobotConfig.setTcpOffset", [](auto &c, auto &p) { return Json(c.setTcpOffset(values(p, 1))); }},
-        {"RobotConfig.setPayload",
+        {method::RobotConfig::setTcpOffset,
+         [](auto &c, auto &p) { return Json(c.setTcpOffset(values(p, 1))); }},
+        {method::RobotConfig::setPayload,
          [](auto &c, auto &p) { return Json(c.setPayload(number(p, 1), values(p, 2))); }},
     };
     return commands;
@@ -97,11 +101,11 @@ std::optional<Json> callCommand(ControllerState &state, const std::string &metho
         RobotController controller(state, *robot);
         return command->second(controller, params);
     }
-    if (method == "RegisterControl.setBool") {
+    if (method == method::RegisterControl::setBool) {
         state.registers[korvu_wire::asString(param(params, 0))] = asBool(param(params, 1)) ? 1 : 0;
         return Json(common_interface::command_result::kAccepted);
     }
-    if (method == "RegisterControl.setInt32") {
+    if (method == method::RegisterControl::setInt32) {
         state.registers[korvu_wire::asString(param(params, 0))] = asInt32(param(params, 1));
         return Json(common_interface::command_result::kAccepted);
     }

@@ -8,7 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/message_codes.h"
+#include "korvu_protocol/types.h"
 
 namespace temla::korvu_sim
 {
@@ -248,7 +249,9 @@ void parseControllerEvent(const std::string &action, const json &body, const std
         checkKeys(body, where, {"robot", "code"});
         event.kind = Kind::ProtectiveStop;
         event.robot = robotAt(body, where, robot_count);
-        event.code = body.contains("code") ? int32At(body["code"], where + ".code") : 30009;
+        event.code = body.contains("code")
+                         ? int32At(body["code"], where + ".code")
+                         : korvu_protocol::code(korvu_protocol::MessageCode::PositionDeviates);
     } else if (action == "collision") {
         checkKeys(body, where, {"robot", "joint"});
         event.kind = Kind::Collision;

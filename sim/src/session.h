@@ -12,7 +12,7 @@
 
 #include "controller_state.h"
 #include "frame_schedule.h"
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/types.h"
 #include "korvu_sim/scenario.h"
 #include "korvu_wire/framed_connection.h"
 #include "message_queue.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "korvu_protocol/fieldbus.h"
+
 namespace temla::korvu_sdk::detail
 {
 
@@ -14,7 +16,7 @@ enum class Fieldbus { Profinet, EtherNetIp };
 // The largest table each fieldbus's address space can have. Nothing the controller sends (a changed
 // entry, a slot count or a slot size read by a fill) makes a table larger.
 // EtherNet/IP: two transfer types of fixed length.
-inline constexpr int kEipRowLengths[] = {310, 216};
+using korvu_protocol::fieldbus::kEipRowLengths;
 // PROFINET: slots 1 to 256, each with at most the 1440 bytes of IO data one cyclic frame carries.
 inline constexpr int kPnMaxSlots = 256;
 inline constexpr int kPnMaxSlotBytes = 1440;

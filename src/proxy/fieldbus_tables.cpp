@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "korvu_protocol/fieldbus.h"
 #include "korvu_sdk/korvu_exception.h"
 #include "korvu_sdk/rpc_client.h"
 #include "library_log.h"
@@ -16,6 +17,8 @@ namespace detail
 namespace
 {
 
+namespace fieldbus = korvu_protocol::fieldbus;
+
 constexpr int kPnReadyPolls = 101;
 
 // Register values are bytes carried in 32-bit registers.
@@ -24,9 +27,9 @@ uint8_t lowByte(int value)
     return static_cast<uint8_t>(value & 0xFF);
 }
 
-int readInt(RpcClient &rpc, const QString &name)
+int readInt(RpcClient &rpc, const std::string &name)
 {
-    return rpc.getRegisterControl()->getInt32(name.toStdString(), 0);
+    return rpc.getRegisterControl()->getInt32(name, 0);
 }
 
 enum class PnWait { Ready, Exited, TimedOut };
@@ -83,17 +86,14 @@ int boundedCount(int reported, int bound, const char *what)
 
 void ProxyCore::buildPnTable(AddressTable &rows)
 {
-    const int slot_count =
-        boundedCount(readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot_number")),
-                     maxRows(Fieldbus::Profinet), "slot count");
+    const int slot_count = boundedCount(readInt(*rpc_client, fieldbus::pnRegister(fieldbus::kPnSlotNumber)),
+                                        maxRows(Fieldbus::Profinet), "slot count");
     for (int slot = 1; slot <= slot_count && !isCancelled(); ++slot) {
-        const int count = boundedCount(
-            readInt(*rpc_client, QStringLiteral("__internal.pn_server.slot%1_index_number").arg(slot)),
-            maxRowLength(Fieldbus::Profinet, slot - 1), "slot size");
+        const int count = boundedCount(readInt(*rpc_client, fieldbus::pnSlotSizeRegister(slot)),
+                                       maxRowLength(Fieldbus::Profinet, slot - 1), "slot size");
         std::vector<uint8_t> row;
         for (int i = 0; i < count && !isCancelled(); ++i) {
-            row.push_back(lowByte(readInt(
-                *rpc_client, QStringLiteral("__internal.pn_server.slot%1.index%2").arg(slot).arg(i))));
+            row.push_back(lowByte(readInt(*rpc_client, fieldbus::pnEntryRegister(slot, i))));
         }
         rows.push_back(std::move(row));
     }
@@ -104,9 +104,7 @@ void ProxyCore::buildEipTable(AddressTable &rows)
     for (int type = 0; type < maxRows(Fieldbus::EtherNetIp) && !isCancelled(); ++type) {
         std::vector<uint8_t> row;
         for (int i = 0; i < maxRowLength(Fieldbus::EtherNetIp, type) && !isCancelled(); ++i) {
-            row.push_back(lowByte(
-                readInt(*rpc_client,
-                        QStringLiteral("__internal.eip_slave.trans_type:%1.index:%2").arg(type).arg(i))));
+            row.push_back(lowByte(readInt(*rpc_client, fieldbus::eipEntryRegister(type, i))));
         }
         rows.push_back(std::move(row));
     }
@@ -130,7 +128,7 @@ void ProxyCore::fillPnTable()
             } else if (!hasLogined()) {
                 RP_LOG_DEBUG() << "Exit the ready pn address table: login out!";
                 wait = PnWait::Exited;
-            } else if (readInt(*rpc_client, QStringLiteral("__internal.pn_server.slots_ready")) == 1) {
+            } else if (readInt(*rpc_client, fieldbus::pnRegister(fieldbus::kPnSlotsReady)) == 1) {
                 wait = PnWait::Ready;
             } else if (!sleepPoll()) {
                 RP_LOG_DEBUG() << "The PN address table fill was cancelled.";

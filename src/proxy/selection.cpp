@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "korvu_protocol/fieldbus.h"
 #include "korvu_sdk/korvu_exception.h"
 #include "korvu_sdk/rpc_client.h"
 #include "library_log.h"
@@ -14,8 +15,7 @@ namespace temla::korvu_sdk
 namespace
 {
 
-constexpr char kPnConnectedRegister[] = "__internal.pn_server.connected";
-constexpr char kEipStatusRegister[] = "__internal.eip_slave.connect_status";
+namespace fieldbus = korvu_protocol::fieldbus;
 
 common_interface::KinematicsParam zeroKinematics()
 {
@@ -85,7 +85,7 @@ void RobotProxy::readFieldbusRegisters()
     const bool pn_connected = readRegisterOr(
         *rpc_client, *core,
         [](common_interface::RegisterControl &registers) {
-            return registers.getBool(kPnConnectedRegister, false);
+            return registers.getBool(fieldbus::pnRegister(fieldbus::kPnConnected), false);
         },
         false);
     core->setPnConnected(pn_connected);
@@ -96,7 +96,7 @@ void RobotProxy::readFieldbusRegisters()
     const int status = readRegisterOr(
         *rpc_client, *core,
         [](common_interface::RegisterControl &registers) {
-            return registers.getInt32(kEipStatusRegister, 0);
+            return registers.getInt32(fieldbus::eipRegister(fieldbus::kEipConnectStatus), 0);
         },
         0);
     core->setEipStatus(status);

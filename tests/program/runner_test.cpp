@@ -7,7 +7,7 @@
 #include <map>
 
 #include "fake_host.h"
-#include "korvu_sdk/api.h"
+#include "korvu_protocol/protocol.h"
 #include "message_queue.h"
 #include "program/pattern_work.h"
 #include "program/program_messages.h"
@@ -17,8 +17,6 @@ namespace program_test
 {
 namespace
 {
-
-using temla::common_interface::RuntimeMachine;
 
 class Runner : public ::testing::Test
 {
@@ -124,8 +122,8 @@ TEST_F(Runner, PauseHoldsTheMoveAndResumeFinishesIt)
     EXPECT_EQ(runner.state(), RuntimeState::Pausing) << "until the arm stands";
     host.settled = true;
     ASSERT_TRUE(tickUntil([&] { return runner.state() == RuntimeState::Paused; }, 20));
-    EXPECT_EQ(runner.pause(now), RuntimeMachine::kNotAllowed);
-    EXPECT_EQ(runner.start(now), RuntimeMachine::kNotAllowed);
+    EXPECT_EQ(runner.pause(now), temla::korvu_protocol::kProgramNotAllowed);
+    EXPECT_EQ(runner.start(now), temla::korvu_protocol::kProgramNotAllowed);
 
     // The move arriving while paused does not run the program on.
     host.moving = false;
@@ -183,7 +181,7 @@ TEST_F(Runner, StopEndsAWaitOrALoopAtOnce)
         EXPECT_GT(host.stops, stops_before) << "the arm is stopped with the program";
         ASSERT_TRUE(tickUntil([&] { return stopped(); }, kTransitionTime / kTickPeriod + 1));
         EXPECT_EQ(host.messagesOf(kTaskDeletedCode).size(), 1u);
-        EXPECT_EQ(runner.stop(now), RuntimeMachine::kNotAllowed);
+        EXPECT_EQ(runner.stop(now), temla::korvu_protocol::kProgramNotAllowed);
     }
 }
 
@@ -467,7 +465,7 @@ TEST_F(Runner, CommandsReachTheRobot)
 
 TEST_F(Runner, ANewProgramReplacesTheRunningOneAndASyntaxErrorChangesNothing)
 {
-    EXPECT_EQ(runner.start(now), RuntimeMachine::kNoProgram);
+    EXPECT_EQ(runner.start(now), temla::korvu_protocol::kNoProgram);
     run("sleep(10)\n");
     ticks(2);
     EXPECT_FALSE(runner.load("this is not lua", now));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "korvu_sdk/input_parser.h"
 #include "korvu_wire/codec.h"
 #include "korvu_wire/framed_connection.h"
 #include "korvu_wire/values.h"

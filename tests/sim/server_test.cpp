@@ -201,7 +201,7 @@ TEST_F(SimulatorTest, TopicsStreamTypedValuesAndMessagesArriveOnceInOrder)
     EXPECT_TRUE(maps.contains("R1_enc_tick_count"));
     EXPECT_FALSE(maps.contains("R2_enc_tick_count"));
     EXPECT_FALSE(maps.contains("R3_actual_q"));
-    EXPECT_EQ(maps["R1_message"], static_cast<int>(korvu_sdk::InputParser::Type::RobotMsgVector));
+    EXPECT_EQ(maps["R1_message"], static_cast<int>(korvu_wire::ValueType::RobotMsgVector));
 
     Json unknown = client.call("setTopic", Json::array({false, {"R2_enc_tick_count"}, 50.0, 0}));
     EXPECT_EQ(unknown["error"]["code"], korvu_wire::kErrUnknownOutput);
@@ -228,7 +228,7 @@ TEST_F(SimulatorTest, TopicsStreamTypedValuesAndMessagesArriveOnceInOrder)
         const Json &params = (*frame)["params"];
         if (params["channel"] == 0) {
             auto batch = std::get<std::vector<common_interface::RobotMsg>>(
-                korvu_wire::decodeValue(params["values"][0], korvu_sdk::InputParser::Type::RobotMsgVector));
+                korvu_wire::decodeValue(params["values"][0], korvu_wire::ValueType::RobotMsgVector));
             for (const auto &m : batch) {
                 timestamps.push_back(m.timestamp);
             }
@@ -239,7 +239,7 @@ TEST_F(SimulatorTest, TopicsStreamTypedValuesAndMessagesArriveOnceInOrder)
         ASSERT_EQ(values.size(), names.size());
         for (size_t i = 0; i < names.size(); ++i) {
             EXPECT_NO_THROW(korvu_wire::decodeValue(
-                values[i], static_cast<korvu_sdk::InputParser::Type>(state["types"][i].get<int>())))
+                values[i], static_cast<korvu_wire::ValueType>(state["types"][i].get<int>())))
                 << names[i];
         }
         EXPECT_EQ(values[1].size(), 6u);
@@ -329,7 +329,7 @@ TEST(SimulatorStreaming, RobotMessagesGoOutBeforeAFrameThatShowsWhatTheyAnnounce
         const Json &params = (*frame)["params"];
         if (params["channel"] == 0) {
             const auto batch = std::get<std::vector<common_interface::RobotMsg>>(
-                korvu_wire::decodeValue(params["values"][0], korvu_sdk::InputParser::Type::RobotMsgVector));
+                korvu_wire::decodeValue(params["values"][0], korvu_wire::ValueType::RobotMsgVector));
             announced = announced || std::any_of(batch.begin(), batch.end(),
                                                  [](const auto &m) { return m.code == 30045; });
         } else if (params["values"][0] == static_cast<int>(common_interface::RobotModeType::Idle)) {

@@ -223,17 +223,6 @@ Json toJson(const KinematicsParam &param)
     return result;
 }
 
-bool isValueType(int code)
-{
-    return code >= static_cast<int>(InputParser::Type::Bool) &&
-           code <= static_cast<int>(InputParser::Type::RobotMsgVector);
-}
-
-InputParser::Type typeOf(const InputParser::Value &value)
-{
-    return static_cast<InputParser::Type>(value.index());
-}
-
 namespace
 {
 
@@ -279,14 +268,14 @@ struct ValueEncoder {
 
 }  // namespace
 
-Json encodeValue(const InputParser::Value &value)
+Json encodeValue(const Value &value)
 {
     return std::visit(ValueEncoder{}, value);
 }
 
-InputParser::Value decodeValue(const Json &value, InputParser::Type type)
+Value decodeValue(const Json &value, ValueType type)
 {
-    using Type = InputParser::Type;
+    using Type = ValueType;
     switch (type) {
         case Type::Bool:
             return asBool(value);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "korvu_protocol/protocol.h"
 #include "korvu_sdk/export.h"
 #include "korvu_sdk/korvu_exception.h"
 #include "korvu_sdk/types.h"
@@ -23,30 +23,6 @@ class RpcCore;
 /// The controller API the SDK offers: interface objects, value types and result codes.
 namespace common_interface
 {
-
-/// Results of the command operations (the set*, move*, speed*, stop and power operations): 0 when the
-/// controller accepted the command, one of these negative codes when it refused it. A command is one
-/// request; like the getters it raises KorvuException when the request itself fails (not connected,
-/// not logged in, timeout, an error answer such as an unknown robot).
-namespace command_result
-{
-/// The controller accepted the command.
-constexpr int kAccepted = 0;
-constexpr int kNotPowered = -1;          ///< the arm is powered off or powering on or off
-constexpr int kBrakesHeld = -2;          ///< powered, but the brakes are held or still releasing
-constexpr int kSafetyStop = -3;          ///< protective stop, safeguard stop, violation or fault
-constexpr int kEmergencyStop = -4;       ///< a robot or system emergency stop is active
-constexpr int kOutsideJointLimits = -5;  ///< a joint target (or a point of the path) outside the limits
-constexpr int kUnreachable = -6;         ///< no joint solution for the pose or a point of the path
-constexpr int kAutomaticMode = -7;       ///< jogging and freedrive need the Manual operational mode
-constexpr int kInvalidArgument = -8;     ///< wrong count of values, index out of range, not finite
-constexpr int kFreedriveActive = -9;     ///< motion commands are refused while freedrive is on
-constexpr int kMoving = -10;             ///< a move is running: stop it or wait until the robot is steady
-constexpr int kNothingToUnlock = -11;    ///< unlockProtectiveStop without a protective stop
-}  // namespace command_result
-
-/// Kinematic parameters by name ("a", "d", "alpha", "theta", "beta"), one value per joint.
-using KinematicsParam = std::unordered_map<std::string, std::vector<double>>;
 
 /// Base of every API interface object: a shared reference to the RPC client's connection and, for
 /// the robot-scoped interfaces, the robot's name. Handles are cheap and made locally; each value
@@ -260,13 +236,14 @@ public:
     RuntimeState getStatus();
 
     /// Program control of the loaded program: 0 when the controller accepted, else one of these.
-    static constexpr int kNotAllowed = -1;  ///< the runtime state does not allow it now
-    static constexpr int kNoProgram = -2;   ///< no program is loaded
-    int start();                            ///< Stopped: runs the loaded program from its first line
-    int pause();                            ///< Running: Pausing, then Paused with the arm held
-    int resume();                           ///< Paused: Running again, the interrupted move continues
-    int step();                             ///< Paused: runs to the next line, then Paused again
-    int stop();                             ///< any state but Stopped: Stopping, then Stopped (task deleted)
+    static constexpr int kNotAllowed =
+        korvu_protocol::kProgramNotAllowed;  ///< the runtime state does not allow it now
+    static constexpr int kNoProgram = korvu_protocol::kNoProgram;  ///< no program is loaded
+    int start();   ///< Stopped: runs the loaded program from its first line
+    int pause();   ///< Running: Pausing, then Paused with the arm held
+    int resume();  ///< Paused: Running again, the interrupted move continues
+    int step();    ///< Paused: runs to the next line, then Paused again
+    int stop();    ///< any state but Stopped: Stopping, then Stopped (task deleted)
 };
 
 /// Motion commands (results in command_result). Speeds and accelerations are upper bounds that the

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <variant>
 #include <vector>
 
+#include "korvu_protocol/values.h"
 #include "korvu_sdk/export.h"
 #include "korvu_sdk/korvu_exception.h"
-#include "korvu_sdk/types.h"
 
 namespace temla
 {
@@ -21,29 +20,10 @@ namespace korvu_sdk
 class KORVU_SDK_EXPORT InputParser
 {
 public:
-    /// The alternatives are in the order of Type.
-    using Value = std::variant<bool, int32_t, int64_t, double, std::vector<double>, std::vector<int32_t>,
-                               std::vector<common_interface::JointStateType>, common_interface::RobotModeType,
-                               common_interface::SafetyModeType, common_interface::RuntimeState,
-                               common_interface::Payload, std::vector<common_interface::GripperStatus>,
-                               std::vector<common_interface::RobotMsg>>;
-
+    /// One value; the alternatives are in the order of Type.
+    using Value = korvu_protocol::Value;
     /// Value type codes; the realtime server reports them for each output it offers.
-    enum class Type : int {
-        Bool = 0,
-        Int32 = 1,
-        Int64 = 2,
-        Double = 3,
-        VectorDouble = 4,
-        VectorInt = 5,
-        VectorJointStateType = 6,
-        RobotModeType = 7,
-        SafetyModeType = 8,
-        RuntimeState = 9,
-        Payload = 10,
-        GripperStatusVector = 11,
-        RobotMsgVector = 12,
-    };
+    using Type = korvu_protocol::ValueType;
 
     /// An empty frame.
     InputParser() = default;

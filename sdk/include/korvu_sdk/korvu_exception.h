@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "korvu_protocol/protocol.h"
 #include "korvu_sdk/export.h"
 
 namespace temla
@@ -14,9 +15,9 @@ namespace common_interface
 /// the controller's own codes; see docs/wire-protocol.md.
 namespace error_code
 {
-constexpr int kNotConnected = -101;    ///< the client has no open connection
-constexpr int kNotLoggedIn = -102;     ///< the connection is open but not logged in
-constexpr int kTimeout = -103;         ///< no reply within the request timeout
+constexpr int kNotConnected = -101;                            ///< the client has no open connection
+constexpr int kNotLoggedIn = korvu_protocol::kErrNotLoggedIn;  ///< the connection is open but not logged in
+constexpr int kTimeout = -103;                                 ///< no reply within the request timeout
 constexpr int kProtocol = -104;        ///< the peer sent something that is not valid protocol
 constexpr int kConnectionLost = -105;  ///< the connection closed while the request was pending
 constexpr int kTooLarge = -106;        ///< the request exceeds the frame limit; nothing was sent

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/types.h"
 
 namespace temla::korvu_sim
 {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/message_codes.h"
+#include "korvu_protocol/types.h"
 #include "korvu_sim/robot_model.h"
 #include "korvu_sim/scenario.h"
 
@@ -120,7 +121,8 @@ public:
                           std::chrono::milliseconds timeout) const;
     // The arm decelerates to standstill within the robot's stop time; safety mode ProtectiveStop,
     // message 30039 and the cause's message (30009 "Position deviates from path" by default).
-    void protectiveStop(int index, int cause_code = 30009);
+    void protectiveStop(int index,
+                        int cause_code = korvu_protocol::code(korvu_protocol::MessageCode::PositionDeviates));
     // A protective stop for a collision detected by joint (1-based): message 30014.
     void collision(int index, int joint);
     // which: SystemEmergencyStop or RobotEmergencyStop. The arm stops and powers off.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/types.h"
 
 namespace temla::korvu_sim::program
 {

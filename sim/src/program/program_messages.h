@@ -4,27 +4,29 @@
 #include <string>
 #include <vector>
 
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/message_codes.h"
+#include "korvu_protocol/protocol.h"
+#include "korvu_protocol/types.h"
 
 namespace temla::korvu_sim::program
 {
 
 // Robot message codes a program produces (texts in the library's catalogue).
-inline constexpr int kPopupCode = 1;            // args: title, message, mode
-inline constexpr int kGeneralCode = 5;          // "%1": text messages and script errors
-inline constexpr int kRuntimeContextCode = 13;  // args: task, line, index, comment
-inline constexpr int kInterpContextCode = 14;
-inline constexpr int kProgramLoadedCode = 15;  // args: program name
-inline constexpr int kTaskDeletedCode = 16;    // args: task
+using korvu_protocol::MessageCode;
+inline constexpr int kPopupCode = korvu_protocol::code(MessageCode::Popup);
+inline constexpr int kGeneralCode = korvu_protocol::code(MessageCode::General);
+inline constexpr int kRuntimeContextCode = korvu_protocol::code(MessageCode::RuntimeContext);
+inline constexpr int kInterpContextCode = korvu_protocol::code(MessageCode::InterpreterContext);
+inline constexpr int kProgramLoadedCode = korvu_protocol::code(MessageCode::ProgramLoaded);
+inline constexpr int kTaskDeletedCode = korvu_protocol::code(MessageCode::TaskDeleted);
 
-// Message levels.
-inline constexpr int kLevelError = 1;
-inline constexpr int kLevelWarning = 2;
-inline constexpr int kLevelInfo = 3;
+using korvu_protocol::kLevelError;
+using korvu_protocol::kLevelInfo;
+using korvu_protocol::kLevelWarning;
 
 // Script-server notification methods.
-inline constexpr const char *kScriptErrorMethod = "scriptError";
-inline constexpr const char *kVariableUpdateMethod = "variableUpdate";
+inline constexpr const char *kScriptErrorMethod = korvu_protocol::kScriptErrorNotification;
+inline constexpr const char *kVariableUpdateMethod = korvu_protocol::kVariableUpdateNotification;
 
 // Bytes of one text a program puts into a message (an argument of a robot message, a script
 // error); a longer text is cut and ends with kCutMarker, the whole within the bound.

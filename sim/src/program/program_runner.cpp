@@ -5,15 +5,18 @@
 #include <malloc.h>
 #endif
 
-#include "korvu_sdk/api.h"
+#include "korvu_protocol/methods.h"
+#include "korvu_protocol/protocol.h"
+#include "korvu_protocol/types.h"
 #include "program_messages.h"
 
 namespace temla::korvu_sim::program
 {
+
+namespace method = korvu_protocol::method;
 namespace
 {
 
-using common_interface::RuntimeMachine;
 using common_interface::RuntimeState;
 
 // Context messages one resume may send; a tight loop reports its last line only.
@@ -98,11 +101,11 @@ void releaseFreedMemory()
 std::optional<ProgramCommand> programCommandOf(const std::string &method)
 {
     static const std::pair<const char *, ProgramCommand> methods[] = {
-        {"RuntimeMachine.start", ProgramCommand::Start},
-        {"RuntimeMachine.pause", ProgramCommand::Pause},
-        {"RuntimeMachine.resume", ProgramCommand::Resume},
-        {"RuntimeMachine.step", ProgramCommand::Step},
-        {"RuntimeMachine.stop", ProgramCommand::Stop}};
+        {method::RuntimeMachine::start, ProgramCommand::Start},
+        {method::RuntimeMachine::pause, ProgramCommand::Pause},
+        {method::RuntimeMachine::resume, ProgramCommand::Resume},
+        {method::RuntimeMachine::step, ProgramCommand::Step},
+        {method::RuntimeMachine::stop, ProgramCommand::Stop}};
     for (const auto &[name, command] : methods) {
         if (method == name) {
             return command;
@@ -153,17 +156,17 @@ int ProgramRunner::start(Clock::time_point now)
 {
     context.now = now;
     if (!loaded) {
-        return RuntimeMachine::kNoProgram;
+        return korvu_protocol::kNoProgram;
     }
     if (phase != RuntimeState::Stopped) {
-        return RuntimeMachine::kNotAllowed;
+        return korvu_protocol::kProgramNotAllowed;
     }
     sandbox = std::make_unique<LuaSandbox>(limits);
     if (auto error = sandbox->load(text)) {
         // Compiled at load time; only the memory cap can refuse it now.
         reportError(*error);
         sandbox.reset();
-        return RuntimeMachine::kNotAllowed;
+        return korvu_protocol::kProgramNotAllowed;
     }
     installCommands(*sandbox, context);
     sandbox->setLineHandler([this](int line) { return onLine(line); });
@@ -181,7 +184,7 @@ int ProgramRunner::pause(Clock::time_point now)
 {
     context.now = now;
     if (phase != RuntimeState::Running && phase != RuntimeState::Stepping) {
-        return RuntimeMachine::kNotAllowed;
+        return korvu_protocol::kProgramNotAllowed;
     }
     host.holdMotion(true);
     paused_at = now;
@@ -204,7 +207,7 @@ int ProgramRunner::continueFromPause(Clock::time_point now, RuntimeState next)
 {
     context.now = now;
     if (phase != RuntimeState::Paused) {
-        return RuntimeMachine::kNotAllowed;
+        return korvu_protocol::kProgramNotAllowed;
     }
     // A wait in progress does not count the paused time.
     if (context.wait.kind == ProgramWait::Kind::Until) {
@@ -220,7 +223,7 @@ int ProgramRunner::stop(Clock::time_point now)
 {
     context.now = now;
     if (phase == RuntimeState::Stopped) {
-        return RuntimeMachine::kNotAllowed;
+        return korvu_protocol::kProgramNotAllowed;
     }
     if (phase != RuntimeState::Stopping) {
         beginStop();
@@ -242,7 +245,7 @@ int ProgramRunner::apply(ProgramCommand command, Clock::time_point now)
         case ProgramCommand::Stop:
             return stop(now);
     }
-    return RuntimeMachine::kNotAllowed;
+    return korvu_protocol::kProgramNotAllowed;
 }
 
 void ProgramRunner::tick(Clock::time_point now)

@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "korvu_sdk/api.h"
-#include "korvu_sdk/input_parser.h"
-#include "korvu_sdk/types.h"
+#include "korvu_protocol/types.h"
+#include "korvu_protocol/values.h"
 #include "korvu_wire/codec.h"
 
-namespace temla
-{
-namespace korvu_wire
-{
-/// The SDK's frame of realtime values.
-using InputParser = korvu_sdk::InputParser;
-}  // namespace korvu_wire
-}  // namespace temla
-
-// JSON encodings of the SDK's value types, shared by the clients and the simulator. The decoders
+// JSON encodings of the protocol's value types, shared by the clients and the simulator. The decoders
 // are strict: a value of the wrong JSON type or out of range raises WireError.
 
 namespace temla
@@ -52,7 +42,7 @@ common_interface::KinematicsParam asKinematicsParam(const Json &value);
 common_interface::Payload asPayload(const Json &value);
 common_interface::RobotMsg asRobotMsg(const Json &value);
 common_interface::GripperStatus asGripperStatus(const Json &value);
-std::map<std::string, int> asOutputMap(const Json &value);  ///< names to InputParser::Type codes
+std::map<std::string, int> asOutputMap(const Json &value);  ///< names to ValueType codes
 /// @}
 
 /// Enumerations travel as their integer value; any int32 is accepted.
@@ -72,15 +62,15 @@ Json toJson(const common_interface::GripperStatus &status);
 Json toJson(const common_interface::KinematicsParam &param);
 /// @}
 
-/// Realtime values, typed by InputParser::Type.
-/// Whether code is an InputParser::Type code.
-bool isValueType(int code);
-/// The type code of value.
-InputParser::Type typeOf(const InputParser::Value &value);
+/// Realtime values, typed by their ValueType.
+using korvu_protocol::isValueType;
+using korvu_protocol::typeOf;
+using korvu_protocol::Value;
+using korvu_protocol::ValueType;
 /// The JSON encoding of a realtime value.
-Json encodeValue(const InputParser::Value &value);
+Json encodeValue(const Value &value);
 /// The realtime value of type decoded from value; WireError when it does not match.
-InputParser::Value decodeValue(const Json &value, InputParser::Type type);
+Value decodeValue(const Json &value, ValueType type);
 
 }  // namespace korvu_wire
 }  // namespace temla
