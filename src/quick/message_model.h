@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QDateTime>
+#include <QString>
+
+#include <deque>
+
+#include "session_model.h"
+
+namespace temla::korvu_sdk::quick
+{
+
+/// The robot messages of a RobotSession, newest first, with their translated texts. It keeps at most
+/// maximumRows messages (the oldest dropped) and shows those of level minimumLevel or above.
+class RobotMessageModel : public SessionModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int minimumLevel READ minimumLevel WRITE setMinimumLevel NOTIFY minimumLevelChanged)
+    Q_PROPERTY(int maximumRows READ maximumRows WRITE setMaximumRows NOTIFY maximumRowsChanged)
+
+public:
+    /// The roles: time (when the message arrived), level, code, source and text.
+    enum Role { TimeRole = Qt::UserRole + 1, LevelRole, CodeRole, SourceRole, TextRole };
+    Q_ENUM(Role)
+    static constexpr int kDefaultMaximumRows = 1000;
+
+    using SessionModel::SessionModel;
+
+    int count() const override { return static_cast<int>(shown.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int minimumLevel() const { return minimum_level; }
+    void setMinimumLevel(int level);
+    int maximumRows() const { return maximum_rows; }
+    /// Values below 1 are ignored.
+    void setMaximumRows(int rows);
+    /// Forgets every message.
+    Q_INVOKABLE void clearMessages();
+
+Q_SIGNALS:
+    void minimumLevelChanged();
+    void maximumRowsChanged();
+
+protected:
+    void follow(RobotSession *session) override;
+    void clear() override { clearMessages(); }
+
+private:
+    struct Message {
+        QDateTime time;
+        int level = 0;
+        int code = 0;
+        QString source;
+        QString text;
+    };
+
+    void add(int level, int code, const QString &source, const QString &text);
+    void rebuild();
+
+    std::deque<Message> kept;   // every message within the bound, newest first
+    std::deque<Message> shown;  // those passing the filter, newest first
+    int minimum_level = 0;
+    int maximum_rows = kDefaultMaximumRows;
+};
+
+}  // namespace temla::korvu_sdk::quick
