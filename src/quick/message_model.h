@@ -13,7 +13,7 @@ namespace temla::korvu_sdk::quick
 
 /// The robot messages of a RobotSession, newest first, with their translated texts. It keeps at most
 /// maximumRows messages (the oldest dropped) and shows those of level minimumLevel or above.
-class RobotMessageModel : public SessionModel
+class RobotMessageModel : public temla::korvu_sdk::quick::SessionModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -13,7 +13,7 @@ namespace temla::korvu_sdk::quick
 /// The open popups of a RobotSession, oldest first. A popup leaves when the operator acknowledges it,
 /// when the controller dismisses it, and with every other when the session loses its connection or
 /// closes (the controller raises what still holds again).
-class PopupModel : public SessionModel
+class PopupModel : public temla::korvu_sdk::quick::SessionModel
 {
     Q_OBJECT
     QML_ELEMENT
