@@ -20,6 +20,7 @@ ApplicationWindow {
 
     RobotSession {
         id: session
+        objectName: "session"
     }
     PendantView {
         id: pendant

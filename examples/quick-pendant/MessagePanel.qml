@@ -48,6 +48,8 @@ ColumnLayout {
             anchors.fill: parent
             clip: true
             model: messageModel
+            // Under a flood of messages the rows shift on every update: reuse their items.
+            reuseItems: true
             delegate: Item {
                 id: message
                 required property date time
@@ -56,12 +58,13 @@ ColumnLayout {
                 required property string text
                 width: ListView.view.width
                 height: line.implicitHeight + 4
-                Label {
+                Text {
                     id: line
                     anchors.fill: parent
                     anchors.leftMargin: 4
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     color: panel.levelColours[message.level] ?? "#000000"
                     text: Qt.formatTime(message.time, "hh:mm:ss") + "  " + message.source + ": " + message.text
                 }

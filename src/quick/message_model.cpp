@@ -3,6 +3,12 @@
 namespace temla::korvu_sdk::quick
 {
 
+RobotMessageModel::RobotMessageModel(QObject *parent) : SessionModel(parent)
+{
+    flush_timer.setSingleShot(true);
+    connect(&flush_timer, &QTimer::timeout, this, &RobotMessageModel::flush);
+}
+
 QVariant RobotMessageModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
@@ -60,6 +66,7 @@ void RobotMessageModel::setMaximumRows(int rows)
 
 void RobotMessageModel::clearMessages()
 {
+    arrived.clear();
     kept.clear();
     rebuild();
 }
@@ -67,28 +74,55 @@ void RobotMessageModel::clearMessages()
 void RobotMessageModel::follow(RobotSession *session)
 {
     connect(session, &RobotSession::messageReceived, this, &RobotMessageModel::add);
+    // With the new values, so that the views update once for both.
+    connect(session, &RobotSession::snapshotChanged, this, &RobotMessageModel::flush);
 }
 
 void RobotMessageModel::add(int level, int code, const QString &source, const QString &text)
 {
-    Message message{QDateTime::currentDateTime(), level, code, source, text};
-    const auto bound = static_cast<std::size_t>(maximum_rows);
-    kept.push_front(message);
-    if (kept.size() > bound) {
-        kept.pop_back();
+    arrived.push_back(Message{QDateTime::currentDateTime(), level, code, source, text});
+    if (arrived.size() > static_cast<std::size_t>(maximum_rows)) {
+        arrived.erase(arrived.begin());
     }
-    if (level < minimum_level) {
+    if (!flush_timer.isActive()) {
+        const double rate = session() ? session()->displayRate() : RobotSession::kDefaultDisplayRate;
+        flush_timer.start(static_cast<int>(1000.0 / rate));
+    }
+}
+
+void RobotMessageModel::flush()
+{
+    flush_timer.stop();
+    if (arrived.empty()) {
         return;
     }
-    beginInsertRows({}, 0, 0);
-    shown.push_front(std::move(message));
+    const auto bound = static_cast<std::size_t>(maximum_rows);
+    std::vector<Message> passing;
+    for (auto &message : arrived) {
+        if (message.level >= minimum_level) {
+            passing.push_back(message);
+        }
+        kept.push_front(std::move(message));
+    }
+    arrived.clear();
+    while (kept.size() > bound) {
+        kept.pop_back();
+    }
+    if (passing.empty()) {
+        return;
+    }
+    const int before = count();
+    beginInsertRows({}, 0, static_cast<int>(passing.size()) - 1);
+    for (auto &message : passing) {
+        shown.push_front(std::move(message));
+    }
     endInsertRows();
     if (shown.size() > bound) {
-        const int last = static_cast<int>(shown.size()) - 1;
-        beginRemoveRows({}, last, last);
-        shown.pop_back();
+        beginRemoveRows({}, maximum_rows, static_cast<int>(shown.size()) - 1);
+        shown.resize(bound);
         endRemoveRows();
-    } else {
+    }
+    if (count() != before) {
         Q_EMIT countChanged();
     }
 }

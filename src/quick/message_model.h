@@ -3,8 +3,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
+#include <vector>
 
 #include "session_model.h"
 
@@ -12,7 +14,10 @@ namespace temla::korvu_sdk::quick
 {
 
 /// The robot messages of a RobotSession, newest first, with their translated texts. It keeps at most
-/// maximumRows messages (the oldest dropped) and shows those of level minimumLevel or above.
+/// maximumRows messages (the oldest dropped) and shows those of level minimumLevel or above. Messages
+/// are added together with the session's next new values, or one period of its display rate after the
+/// first of them arrived: a flood of messages costs the views at most one update per display period,
+/// in step with the property notifications.
 class RobotMessageModel : public temla::korvu_sdk::quick::SessionModel
 {
     Q_OBJECT
@@ -26,7 +31,7 @@ public:
     Q_ENUM(Role)
     static constexpr int kDefaultMaximumRows = 1000;
 
-    using SessionModel::SessionModel;
+    explicit RobotMessageModel(QObject *parent = nullptr);
 
     int count() const override { return static_cast<int>(shown.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
@@ -58,10 +63,13 @@ private:
     };
 
     void add(int level, int code, const QString &source, const QString &text);
+    void flush();
     void rebuild();
 
-    std::deque<Message> kept;   // every message within the bound, newest first
-    std::deque<Message> shown;  // those passing the filter, newest first
+    std::deque<Message> kept;      // every message within the bound, newest first
+    std::deque<Message> shown;     // those passing the filter, newest first
+    std::vector<Message> arrived;  // not yet added, oldest first
+    QTimer flush_timer;
     int minimum_level = 0;
     int maximum_rows = kDefaultMaximumRows;
 };
