@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-layouts
-  qml6-module-qtquick-dialogs qml6-module-qttest
+  qml6-module-qtquick-dialogs qml6-module-qttest qt6-qpa-plugins
   libeigen3-dev libceres-dev
   nlohmann-json3-dev libasio-dev liblua5.4-dev
   libgtest-dev libgmock-dev libbenchmark-dev

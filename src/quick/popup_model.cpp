@@ -31,10 +31,10 @@ QHash<int, QByteArray> PopupModel::roleNames() const
     return {{PopupIdRole, "popupId"}, {LevelRole, "level"}, {TitleRole, "title"}, {TextRole, "text"}};
 }
 
-bool PopupModel::acknowledge(int popupId)
+bool PopupModel::acknowledge(int popup_id)
 {
     const auto found =
-        std::find_if(popups.begin(), popups.end(), [popupId](const Popup &p) { return p.id == popupId; });
+        std::find_if(popups.begin(), popups.end(), [popup_id](const Popup &p) { return p.id == popup_id; });
     if (found == popups.end()) {
         return false;
     }

@@ -29,8 +29,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    /// Removes the popup popupId; false when it is not open.
-    Q_INVOKABLE bool acknowledge(int popupId);
+    /// Removes the popup popup_id; false when it is not open.
+    Q_INVOKABLE bool acknowledge(int popup_id);
     /// The row's values as {popupId, level, title, text}; empty for a row that does not exist.
     Q_INVOKABLE QVariantMap get(int row) const;
 

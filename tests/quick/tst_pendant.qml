@@ -152,8 +152,8 @@ TestCase {
         const powerOff = child("powerOffButton");
         tryCompare(powerOff, "enabled", true, waitMs);
         simulator.dropConnections();
-        tryVerify(() => child("connectionState").text !== "Ready", waitMs);
-        verify(child("robotModeIndicator").dimmed || session.state !== RobotSession.Ready);
+        // The values are stale until the first frame after the recovery: greyed, no command enabled.
+        tryCompare(child("robotModeIndicator"), "dimmed", true, waitMs);
         verify(!powerOff.enabled);
         tryCompare(child("connectionState"), "text", "Ready", waitMs);
         tryCompare(powerOff, "enabled", true, waitMs);
