@@ -97,7 +97,11 @@ TestCase {
         verify(dialog.modal);
         verify(dialog.title.indexOf("Protective") >= 0 || child("popupText").text.indexOf("Protective") >= 0,
                dialog.title + ": " + child("popupText").text);
-        // Every popup the stop raised is acknowledged in turn.
+        // Every popup the stop raised is acknowledged in turn; messages arrive in order, so once a
+        // marker popup is in, all of them are.
+        simulator.injectMessage(1, 1, "robot1", ["Marker", "marker", "0"]);
+        tryVerify(() => dialog.popups.count > 0
+                  && dialog.popups.get(dialog.popups.count - 1).title === "Marker", waitMs);
         while (dialog.popups.count > 0) {
             const count = dialog.popups.count;
             mouseClick(child("acknowledgeButton"));
@@ -168,6 +172,8 @@ TestCase {
         const dialog = child("popupDialog");
         // The error raises a popup of its own.
         tryCompare(dialog, "opened", true, waitMs);
+        simulator.injectMessage(1, 1, "robot1", ["Marker", "marker", "0"]);
+        tryVerify(() => dialog.popups.get(dialog.popups.count - 1).title === "Marker", waitMs);
         while (dialog.popups.count > 0) {
             dialog.popups.acknowledge(dialog.popups.get(0).popupId);
         }

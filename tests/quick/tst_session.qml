@@ -131,7 +131,10 @@ TestCase {
     }
 
     function test_5_popupsAreAcknowledgedDismissedAndEmptiedOnALoss() {
-        // The errors of the previous test raised popups of their own.
+        // The errors of the previous test raised popups of their own: messages arrive in order, so
+        // once a marker popup is in, all of them are.
+        simulator.injectMessage(1, 1, "robot1", ["Marker", "marker", "0"]);
+        tryVerify(() => popups.count > 0 && popups.get(popups.count - 1).title === "Marker", waitMs);
         while (popups.count > 0) {
             verify(popups.acknowledge(popups.get(0).popupId));
         }
@@ -150,7 +153,7 @@ TestCase {
         tryCompare(popups, "count", 1, waitMs);
         simulator.dropConnections();
         tryCompare(session, "stale", true, waitMs);
-        compare(popups.count, 0);
+        tryCompare(popups, "count", 0, waitMs);
         tryCompare(session, "state", RobotSession.Ready, waitMs);
         tryCompare(session, "stale", false, waitMs);
     }
