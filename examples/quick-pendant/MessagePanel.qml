@@ -20,6 +20,8 @@ ColumnLayout {
         objectName: "messageModel"
         session: panel.session
         minimumLevel: levelFilter.currentIndex
+        // Nobody reads a flood of messages row by row: the list moves at most four times a second.
+        updateInterval: 250
     }
     RowLayout {
         Layout.fillWidth: true

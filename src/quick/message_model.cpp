@@ -17,7 +17,7 @@ QVariant RobotMessageModel::data(const QModelIndex &index, int role) const
     const Message &message = shown[static_cast<std::size_t>(index.row())];
     switch (role) {
         case TimeRole:
-            return message.time;
+            return QDateTime::fromMSecsSinceEpoch(message.time);
         case LevelRole:
             return message.level;
         case CodeRole:
@@ -64,6 +64,15 @@ void RobotMessageModel::setMaximumRows(int rows)
     Q_EMIT maximumRowsChanged();
 }
 
+void RobotMessageModel::setUpdateInterval(int interval_ms)
+{
+    if (interval_ms < 0 || interval_ms == update_interval) {
+        return;
+    }
+    update_interval = interval_ms;
+    Q_EMIT updateIntervalChanged();
+}
+
 void RobotMessageModel::clearMessages()
 {
     arrived.clear();
@@ -75,18 +84,22 @@ void RobotMessageModel::follow(RobotSession *session)
 {
     connect(session, &RobotSession::messageReceived, this, &RobotMessageModel::add);
     // With the new values, so that the views update once for both.
-    connect(session, &RobotSession::snapshotChanged, this, &RobotMessageModel::flush);
+    connect(session, &RobotSession::snapshotChanged, this, [this] {
+        if (update_interval == 0) {
+            flush();
+        }
+    });
 }
 
 void RobotMessageModel::add(int level, int code, const QString &source, const QString &text)
 {
-    arrived.push_back(Message{QDateTime::currentDateTime(), level, code, source, text});
+    arrived.push_back(Message{QDateTime::currentMSecsSinceEpoch(), level, code, source, text});
     if (arrived.size() > static_cast<std::size_t>(maximum_rows)) {
         arrived.erase(arrived.begin());
     }
     if (!flush_timer.isActive()) {
         const double rate = session() ? session()->displayRate() : RobotSession::kDefaultDisplayRate;
-        flush_timer.start(static_cast<int>(1000.0 / rate));
+        flush_timer.start(update_interval > 0 ? update_interval : static_cast<int>(1000.0 / rate));
     }
 }
 

@@ -17,13 +17,15 @@ namespace temla::korvu_sdk::quick
 /// maximumRows messages (the oldest dropped) and shows those of level minimumLevel or above. Messages
 /// are added together with the session's next new values, or one period of its display rate after the
 /// first of them arrived: a flood of messages costs the views at most one update per display period,
-/// in step with the property notifications.
+/// in step with the property notifications. With updateInterval set, they are added at most that often
+/// instead.
 class RobotMessageModel : public temla::korvu_sdk::quick::SessionModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int minimumLevel READ minimumLevel WRITE setMinimumLevel NOTIFY minimumLevelChanged)
     Q_PROPERTY(int maximumRows READ maximumRows WRITE setMaximumRows NOTIFY maximumRowsChanged)
+    Q_PROPERTY(int updateInterval READ updateInterval WRITE setUpdateInterval NOTIFY updateIntervalChanged)
 
 public:
     /// The roles: time (when the message arrived), level, code, source and text.
@@ -42,12 +44,17 @@ public:
     int maximumRows() const { return maximum_rows; }
     /// Values below 1 are ignored.
     void setMaximumRows(int rows);
+    int updateInterval() const { return update_interval; }
+    /// Milliseconds between two additions of rows; 0 (the default) follows the display rate. Negative
+    /// values are ignored.
+    void setUpdateInterval(int interval_ms);
     /// Forgets every message.
     Q_INVOKABLE void clearMessages();
 
 Q_SIGNALS:
     void minimumLevelChanged();
     void maximumRowsChanged();
+    void updateIntervalChanged();
 
 protected:
     void follow(RobotSession *session) override;
@@ -55,7 +62,7 @@ protected:
 
 private:
     struct Message {
-        QDateTime time;
+        qint64 time = 0;  // ms since the epoch, made a QDateTime only when a view asks
         int level = 0;
         int code = 0;
         QString source;
@@ -72,6 +79,7 @@ private:
     QTimer flush_timer;
     int minimum_level = 0;
     int maximum_rows = kDefaultMaximumRows;
+    int update_interval = 0;
 };
 
 }  // namespace temla::korvu_sdk::quick
