@@ -58,7 +58,15 @@ QuickSession::QuickSession(QObject *parent)
     connectSession();
 }
 
-QuickSession::~QuickSession() = default;
+QuickSession::~QuickSession()
+{
+    // Closing, the session ends its commands and reports its state: nothing of that may reach this
+    // object, whose members are going, nor QML handlers of commands that end with it.
+    robot_session->disconnect(this);
+    robot_session->proxy()->disconnect(this);
+    qDeleteAll(findChildren<QuickCommand *>(Qt::FindDirectChildrenOnly));
+    robot_session.reset();
+}
 
 void QuickSession::connectSession()
 {

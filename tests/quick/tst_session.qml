@@ -164,4 +164,21 @@ TestCase {
         const result = finish(session.powerOn());
         compare(result.outcome, RobotCommand.Refused);
     }
+
+    function test_7_aSessionDestroyedWithACommandRunning() {
+        const other = Qt.createQmlObject("import RobotProxy; RobotSession { requestTimeout: 5000 }", root);
+        other.open(simulator.host, simulator.port, "admin", "admin", 0);
+        tryCompare(other, "state", RobotSession.Ready, waitMs);
+        tryCompare(other, "stale", false, waitMs);
+        let ended = false;
+        const move = other.moveJoint(other.jointPositions.map((q, i) => i === 0 ? q + 0.2 : q), 0.5, 1.0);
+        move.finished.connect(() => {
+            ended = true;
+        });
+        other.destroy();
+        wait(500);
+        // The command went with its session, without a word to QML.
+        verify(!ended);
+        verify(simulator.waitForSteady(0, waitMs));
+    }
 }
