@@ -99,9 +99,9 @@ TestCase {
                dialog.title + ": " + child("popupText").text);
         // Every popup the stop raised is acknowledged in turn; messages arrive in order, so once a
         // marker popup is in, all of them are.
-        simulator.injectMessage(1, 1, "robot1", ["Marker", "marker", "0"]);
+        simulator.injectMessage(1, 1, "robot1", ["Cell", "Check the cell, then unlock", "0"]);
         tryVerify(() => dialog.popups.count > 0
-                  && dialog.popups.get(dialog.popups.count - 1).title === "Marker", waitMs);
+                  && dialog.popups.get(dialog.popups.count - 1).title === "Cell", waitMs);
         while (dialog.popups.count > 0) {
             const count = dialog.popups.count;
             mouseClick(child("acknowledgeButton"));
@@ -172,13 +172,12 @@ TestCase {
         const dialog = child("popupDialog");
         // The error raises a popup of its own.
         tryCompare(dialog, "opened", true, waitMs);
-        simulator.injectMessage(1, 1, "robot1", ["Marker", "marker", "0"]);
-        tryVerify(() => dialog.popups.get(dialog.popups.count - 1).title === "Marker", waitMs);
         while (dialog.popups.count > 0) {
             dialog.popups.acknowledge(dialog.popups.get(0).popupId);
         }
         tryCompare(dialog, "opened", false, waitMs);
-        wait(200);
+        // The list adds rows four times a second.
+        wait(600);
         const image = grabImage(view);
         compare(image.width, root.width);
         // Throws when the file cannot be written.
