@@ -1,5 +1,5 @@
 # What `cmake --install` and the Debian packages (Packaging.cmake) hold, by component:
-#   runtime        the shared libraries and the compiled translations
+#   runtime        the shared libraries, the compiled translations and (Qt 6) the QML module
 #   development    headers, link names, CMake package, pkg-config files, the translation
 #                  template and the translation function
 #   sim            the simulator library for tests against a simulated controller (static, with the
@@ -85,6 +85,19 @@ endforeach()
 foreach(_target IN LISTS _sim_libraries)
   robot_proxy_install_stripped_archive(${_target} ${CMAKE_INSTALL_LIBDIR} sim)
 endforeach()
+
+# The QML module RobotProxy (Qt 6 builds): its plugin, qmldir and type description go to Qt's QML
+# folder under the prefix (with the prefix /usr, where Qt 6 looks for `import RobotProxy`; elsewhere
+# add <prefix>/${QT6_INSTALL_QML} to the import path).
+if(TARGET robot_proxy_qml)
+  set(_qml_module_dir ${QT6_INSTALL_QML}/RobotProxy)
+  file(RELATIVE_PATH _qml_to_lib ${CMAKE_INSTALL_PREFIX}/${_qml_module_dir} ${CMAKE_INSTALL_FULL_LIBDIR})
+  set_target_properties(robot_proxy_qml PROPERTIES INSTALL_RPATH "$ORIGIN/${_qml_to_lib}")
+  install(TARGETS robot_proxy_qml LIBRARY DESTINATION ${_qml_module_dir} COMPONENT runtime)
+  install(FILES ${ROBOT_PROXY_QML_DIR}/RobotProxy/qmldir ${ROBOT_PROXY_QML_DIR}/RobotProxy/robot_proxy_qml.qmltypes
+    DESTINATION ${_qml_module_dir} COMPONENT runtime)
+  robot_proxy_install_debug_info(robot_proxy_qml ${_qml_module_dir} runtime)
+endif()
 
 # The Python module: python/ installs it to ROBOT_PROXY_PYTHON_DIR in the component "python"; here
 # it gets a run path to the libraries and is stripped like them.

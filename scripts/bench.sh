@@ -2,7 +2,8 @@
 # Builds the benchmarks (default preset) and runs every *_bench program under build/default/bench/.
 #   scripts/bench.sh           10 repetitions each, randomly interleaved, JSON into build/default/bench-results/,
 #                              then docs/performance.md written by tools/bench-report/bench_report.py
-#   scripts/bench.sh --smoke   each benchmark once at minimal duration, no report (CI: they keep working)
+#   scripts/bench.sh --smoke   each benchmark once at minimal duration, no report (CI: they keep working);
+#                              with build/qt6 configured, the Qt 6 build's QML pendant benchmark too
 # Extra arguments go to every benchmark program, e.g. scripts/bench.sh --benchmark_filter=pose_
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,12 @@ if ((${#programs[@]} == 0)); then
 fi
 
 if ((smoke)); then
+  # The QML pendant's benchmark needs Qt 6: run it too where the Qt 6 build is configured (CI's Qt 6
+  # suite runs first).
+  if [[ -f build/qt6/CMakeCache.txt ]]; then
+    cmake --build --preset qt6 -j2 --target quick_pendant_bench
+    programs+=(build/qt6/bench/quick/quick_pendant_bench)
+  fi
   # Google Benchmark 1.7 takes the minimum time in seconds as a plain number.
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT

@@ -7,7 +7,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev lintian
   qtbase5-dev qttools5-dev qttools5-dev-tools
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-declarative-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
+  qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs qml6-module-qttest qt6-qpa-plugins
   libeigen3-dev libceres-dev
   nlohmann-json3-dev libasio-dev liblua5.4-dev
   libpaho-mqttpp-dev libpaho-mqtt-dev libprotobuf-dev protobuf-compiler mosquitto mosquitto-clients
