@@ -2,19 +2,11 @@
 // and the popups.
 #include <QCoreApplication>
 
+#include "korvu_protocol/message_codes.h"
 #include "session_core_p.h"
 
 namespace temla::korvu_sdk::detail
 {
-
-namespace
-{
-
-// A collision stops the arm until the operator unlocks the protective stop: the proxy reports it by a
-// signal of its own instead of a popup, so the session raises one.
-constexpr int kCollisionCode = 30014;
-
-}  // namespace
 
 void SessionCore::emitChanges(const std::vector<FeedChange> &changes, const QPointer<RobotSession> &guard)
 {
@@ -60,7 +52,9 @@ void SessionCore::messageArrived(int robot, const QString &source, int level, in
     }
     QPointer<RobotSession> guard(&q);
     emit q.messageReceived(level, code, source, text);
-    if (code == kCollisionCode && !guard.isNull()) {
+    // A collision stops the arm until the operator unlocks the protective stop: the proxy reports it by
+    // a signal of its own instead of a popup, so the session raises one.
+    if (code == static_cast<int>(korvu_protocol::MessageCode::RobotCollision) && !guard.isNull()) {
         raisePopup(level, source, text);
     }
 }
