@@ -2,11 +2,8 @@
 // starts a simulated controller in its own process (when built with the simulator). All of the window
 // is QML (Main.qml and the files beside it); this file only reads the options, installs the catalogue's
 // translations and starts the simulator.
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QTranslator>
 #include <QUrl>
@@ -14,84 +11,7 @@
 #include <iostream>
 #include <memory>
 
-#ifdef QUICK_PENDANT_WITH_SIMULATOR
-#include "korvu_sim/scenario.h"
-#include "korvu_sim/simulator.h"
-#endif
-
-namespace
-{
-
-struct Options {
-    QString host;
-    int port = 30000;
-    QString user = "admin";
-    QString password = "admin";
-    int robot = 0;
-    QString scenario;
-    QString script;
-    QString translations;
-};
-
-Options parse(const QGuiApplication &app)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Touch operator window for one robot controller.");
-    parser.addHelpOption();
-    parser.addOptions({
-        {"host", "Controller address; without it a simulated controller runs in this process.", "address"},
-        {"port", "Controller base port (default 30000).", "port", "30000"},
-        {"user", "Login user (default admin).", "name", "admin"},
-        {"password", "Login password (default admin).", "password", "admin"},
-        {"robot", "Index of the robot to select first (default 0).", "N", "0"},
-        {"scenario", "Scenario file for the simulated controller.", "file"},
-        {"script", "Program file to load into the program panel.", "file"},
-        {"translations", "Folder with the catalogue translations (robot_proxy_<lang>.qm).", "folder"},
-    });
-    parser.process(app);
-    Options options;
-    options.host = parser.value("host");
-    options.port = parser.value("port").toInt();
-    options.user = parser.value("user");
-    options.password = parser.value("password");
-    options.robot = parser.value("robot").toInt();
-    options.scenario = parser.value("scenario");
-    options.script = parser.value("script");
-    options.translations = parser.value("translations");
-#ifdef QUICK_PENDANT_TRANSLATIONS_DIR
-    if (options.translations.isEmpty()) {
-        options.translations = QUICK_PENDANT_TRANSLATIONS_DIR;
-    }
-#endif
-    return options;
-}
-
-// The session translates the catalogue texts with the installed translator, so this comes first.
-void installTranslations(QGuiApplication &app, QTranslator &catalogue, QTranslator &qt, const QString &folder)
-{
-    if (qt.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(&qt);
-    }
-    if (!folder.isEmpty() && catalogue.load(QLocale(), "robot_proxy", "_", folder)) {
-        app.installTranslator(&catalogue);
-    }
-}
-
-#ifdef QUICK_PENDANT_WITH_SIMULATOR
-std::unique_ptr<temla::korvu_sim::Simulator> startSimulator(const QString &scenario)
-{
-    temla::korvu_sim::SimulatorOptions options;
-    if (!scenario.isEmpty()) {
-        options =
-            temla::korvu_sim::applyScenario(options, temla::korvu_sim::loadScenario(scenario.toStdString()));
-    }
-    auto simulator = std::make_unique<temla::korvu_sim::Simulator>(options);
-    simulator->start();
-    return simulator;
-}
-#endif
-
-}  // namespace
+#include "pendant_launch.h"
 
 int main(int argc, char **argv)
 {
@@ -99,18 +19,19 @@ int main(int argc, char **argv)
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("quick-pendant");
-    const Options options = parse(app);
+    const pendant_launch::Options options =
+        pendant_launch::parse(app, "Touch operator window for one robot controller.");
     QTranslator catalogue;
     QTranslator qt;
-    installTranslations(app, catalogue, qt, options.translations);
+    pendant_launch::installTranslations(catalogue, qt, options.translations);
 
     QString host = options.host;
     int port = options.port;
     try {
-#ifdef QUICK_PENDANT_WITH_SIMULATOR
+#ifdef PENDANT_WITH_SIMULATOR
         std::unique_ptr<temla::korvu_sim::Simulator> simulator;
         if (host.isEmpty()) {
-            simulator = startSimulator(options.scenario);
+            simulator = pendant_launch::startSimulator(options.scenario);
             host = QString::fromStdString(simulator->host());
             port = simulator->basePort();
         }

@@ -1,0 +1,101 @@
+#pragma once
+// What the two pendants (Widgets and QML) share at start-up: their command line, the catalogue's
+// translations and the simulator they start without --host. The build defines
+// PENDANT_WITH_SIMULATOR and PENDANT_TRANSLATIONS_DIR (robot_proxy_pendant_launch in
+// examples/CMakeLists.txt).
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+#ifdef PENDANT_WITH_SIMULATOR
+#include <korvu_sim/scenario.h>
+#include <korvu_sim/simulator.h>
+#endif
+
+namespace pendant_launch
+{
+
+struct Options {
+    QString host;
+    int port = 30000;
+    QString user = "admin";
+    QString password = "admin";
+    int robot = 0;
+    QString scenario;
+    QString script;
+    QString translations;
+};
+
+inline Options parse(const QCoreApplication &app, const char *description)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"host", "Controller address; without it a simulated controller runs in this process.", "address"},
+        {"port", "Controller base port (default 30000).", "port", "30000"},
+        {"user", "Login user (default admin).", "name", "admin"},
+        {"password", "Login password (default admin).", "password", "admin"},
+        {"robot", "Index of the robot to select first (default 0).", "N", "0"},
+        {"scenario", "Scenario file for the simulated controller.", "file"},
+        {"script", "Program file to load into the program panel.", "file"},
+        {"translations", "Folder with the catalogue translations (robot_proxy_<lang>.qm).", "folder"},
+    });
+    parser.process(app);
+    Options options;
+    options.host = parser.value("host");
+    options.port = parser.value("port").toInt();
+    options.user = parser.value("user");
+    options.password = parser.value("password");
+    options.robot = parser.value("robot").toInt();
+    options.scenario = parser.value("scenario");
+    options.script = parser.value("script");
+    options.translations = parser.value("translations");
+#ifdef PENDANT_TRANSLATIONS_DIR
+    if (options.translations.isEmpty()) {
+        options.translations = PENDANT_TRANSLATIONS_DIR;
+    }
+#endif
+    return options;
+}
+
+inline QString qtTranslationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 renamed QLibraryInfo::location to path.
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+// The session translates the catalogue texts with the installed translator, so this comes first.
+inline void installTranslations(QTranslator &catalogue, QTranslator &qt, const QString &folder)
+{
+    if (qt.load(QLocale(), "qtbase", "_", qtTranslationsPath())) {
+        QCoreApplication::installTranslator(&qt);
+    }
+    if (!folder.isEmpty() && catalogue.load(QLocale(), "robot_proxy", "_", folder)) {
+        QCoreApplication::installTranslator(&catalogue);
+    }
+}
+
+#ifdef PENDANT_WITH_SIMULATOR
+inline std::unique_ptr<temla::korvu_sim::Simulator> startSimulator(const QString &scenario)
+{
+    temla::korvu_sim::SimulatorOptions options;
+    if (!scenario.isEmpty()) {
+        options =
+            temla::korvu_sim::applyScenario(options, temla::korvu_sim::loadScenario(scenario.toStdString()));
+    }
+    auto simulator = std::make_unique<temla::korvu_sim::Simulator>(options);
+    simulator->start();
+    return simulator;
+}
+#endif
+
+}  // namespace pendant_launch
