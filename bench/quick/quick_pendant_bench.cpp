@@ -3,93 +3,35 @@
 // while the simulator streams four robots' state, the selected arm moves, and 1,000 robot messages a
 // second arrive (the message list keeps its 1,000 rows). Goal: at most 5 % of one core. Also the
 // property notifications per second of the session's busiest property, which the display rate bounds.
-#include <time.h>
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include "korvu_sim/simulator.h"
 #include "robot_proxy/error_code.h"
+#include "session_load.h"
 
 namespace
 {
 
-using temla::common_interface::RobotMsg;
+using session_load::MessageFeeder;
+using session_load::runEventLoop;
+using session_load::threadCpuSeconds;
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kRobots = 4;
-constexpr int kMessagesPerSecond = 1000;
-constexpr auto kInjectPeriod = 10ms;
-// An info-level catalogue message with one argument: formatted and listed, no popup.
-constexpr int kMessageCode = 5;
-constexpr int kMessageLevel = 3;
 constexpr int kReadyState = 3;  // RobotSession.Ready
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void runEventLoop(std::chrono::milliseconds duration)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(duration.count()), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Injects robot messages at a steady rate until destroyed.
-class MessageFeeder
-{
-public:
-    explicit MessageFeeder(temla::korvu_sim::Simulator &sim)
-        : thread([this, &sim] {
-              const auto per_batch =
-                  static_cast<std::size_t>(kMessagesPerSecond * kInjectPeriod.count() / 1000);
-              std::vector<RobotMsg> batch(per_batch);
-              for (RobotMsg &msg : batch) {
-                  msg.code = kMessageCode;
-                  msg.level = kMessageLevel;
-                  msg.source = "robot1";
-                  msg.args = {"1"};
-              }
-              auto next = Clock::now();
-              while (!stopping) {
-                  sim.injectMessages(batch);
-                  next += kInjectPeriod;
-                  std::this_thread::sleep_until(next);
-              }
-          })
-    {
-    }
-    ~MessageFeeder()
-    {
-        stopping = true;
-        thread.join();
-    }
-    MessageFeeder(const MessageFeeder &) = delete;
-    MessageFeeder &operator=(const MessageFeeder &) = delete;
-
-private:
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 // Counts the NOTIFY signals of every property of an object, by property.
 class NotifyCounter : public QObject

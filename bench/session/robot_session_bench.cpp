@@ -2,53 +2,32 @@
 // while the simulator streams four robots' state and sends 1,000 robot messages per second, at a
 // 30 Hz display rate with a receiver that reads the snapshot at each snapshotChanged; and the cost of
 // one snapshot().
-#include <time.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "korvu_sim/simulator.h"
 #include "robot_proxy/robot_session.h"
+#include "session_load.h"
 
 namespace
 {
 
-using temla::common_interface::RobotMsg;
+using session_load::MessageFeeder;
+using session_load::runEventLoop;
+using session_load::threadCpuSeconds;
+
 using temla::korvu_sdk::RobotSession;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kRobots = 4;
 constexpr double kDisplayRate = 30.0;
-constexpr int kMessagesPerSecond = 1000;
-constexpr auto kInjectPeriod = 10ms;
-// An info-level catalogue message with one argument: formatted and signalled, no popup.
-constexpr int kMessageCode = 5;
-constexpr int kMessageLevel = 3;
 constexpr int kRequestTimeoutMs = 5000;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void runEventLoop(std::chrono::milliseconds duration)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(duration.count()), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 std::unique_ptr<temla::korvu_sim::Simulator> startedSimulator()
 {
@@ -69,43 +48,6 @@ bool openedSession(RobotSession &session, const temla::korvu_sim::Simulator &sim
     }
     return session.state() == RobotSession::ConnectionState::Ready;
 }
-
-// Injects robot messages at a steady rate until destroyed.
-class MessageFeeder
-{
-public:
-    explicit MessageFeeder(temla::korvu_sim::Simulator &sim)
-        : thread([this, &sim] {
-              const auto per_batch =
-                  static_cast<std::size_t>(kMessagesPerSecond * kInjectPeriod.count() / 1000);
-              std::vector<RobotMsg> batch(per_batch);
-              for (RobotMsg &msg : batch) {
-                  msg.code = kMessageCode;
-                  msg.level = kMessageLevel;
-                  msg.source = "robot1";
-                  msg.args = {"1"};
-              }
-              auto next = Clock::now();
-              while (!stopping) {
-                  sim.injectMessages(batch);
-                  next += kInjectPeriod;
-                  std::this_thread::sleep_until(next);
-              }
-          })
-    {
-    }
-    ~MessageFeeder()
-    {
-        stopping = true;
-        thread.join();
-    }
-    MessageFeeder(const MessageFeeder &) = delete;
-    MessageFeeder &operator=(const MessageFeeder &) = delete;
-
-private:
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 // One iteration: one second of the session thread's event loop under the load.
 void BM_SessionThreadLoad(benchmark::State &state)
