@@ -25,7 +25,6 @@ namespace
 
 using session_load::MessageFeeder;
 using session_load::runEventLoop;
-using session_load::threadCpuSeconds;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -112,17 +111,9 @@ void BM_PendantGuiThreadLoad(benchmark::State &state)
     MessageFeeder feeder(sim);
     runEventLoop(1s);
     notifications.reset();
-    double cpu = 0.0;
-    double wall = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const double cpu_start = threadCpuSeconds();
-        runEventLoop(1s);
-        cpu += threadCpuSeconds() - cpu_start;
-        wall += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    const auto [cpu_pct, wall] = session_load::measureThreadLoad(state);
     const auto [busiest, count] = notifications.busiest();
-    state.counters["gui_cpu_pct_of_core"] = 100.0 * cpu / wall;
+    state.counters["gui_cpu_pct_of_core"] = cpu_pct;
     state.counters["busiest_notifications_per_s"] = static_cast<double>(count) / wall;
     state.counters["display_hz"] = session->property("displayRate").toDouble();
     state.SetLabel(busiest.toStdString());

@@ -19,7 +19,6 @@ namespace
 
 using session_load::MessageFeeder;
 using session_load::runEventLoop;
-using session_load::threadCpuSeconds;
 
 using temla::korvu_sdk::RobotSession;
 using Clock = std::chrono::steady_clock;
@@ -74,16 +73,8 @@ void BM_SessionThreadLoad(benchmark::State &state)
     runEventLoop(500ms);
     shown = 0;
     messages = 0;
-    double cpu = 0.0;
-    double wall = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const double cpu_start = threadCpuSeconds();
-        runEventLoop(1s);
-        cpu += threadCpuSeconds() - cpu_start;
-        wall += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
+    const auto [cpu_pct, wall] = session_load::measureThreadLoad(state);
+    state.counters["cpu_pct_of_core"] = cpu_pct;
     state.counters["snapshots_per_s"] = static_cast<double>(shown) / wall;
     state.counters["messages_per_s"] = static_cast<double>(messages) / wall;
 }

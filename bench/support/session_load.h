@@ -2,6 +2,7 @@
 // What the benchmarks of an application thread under load share (the session's and the QML
 // pendant's): the thread's CPU clock, running its event loop for a while, and a steady stream of
 // robot messages into the simulator.
+#include <benchmark/benchmark.h>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -37,6 +38,27 @@ inline void runEventLoop(std::chrono::milliseconds duration)
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(duration.count()), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// What a thread used while its event loop ran: the share of one core in percent, over the wall time.
+struct ThreadLoad {
+    double cpu_pct = 0.0;
+    double wall_seconds = 0.0;
+};
+
+// Runs this thread's event loop for one second per iteration of state.
+inline ThreadLoad measureThreadLoad(benchmark::State &state)
+{
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const double cpu_start = threadCpuSeconds();
+        runEventLoop(std::chrono::seconds(1));
+        cpu += threadCpuSeconds() - cpu_start;
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return {wall > 0.0 ? 100.0 * cpu / wall : 0.0, wall};
 }
 
 // Injects kMessagesPerSecond robot messages a second until destroyed.
