@@ -4,28 +4,13 @@
 
 #include "operate_fixture.h"
 #include "robot_proxy/robot_math.h"
+#include "test_support/kinematics.h"
 
 namespace operate_test
 {
-namespace
-{
 
-// Rows alpha, a, d, theta as forwardKinematics takes them.
-std::vector<std::vector<double>> dhRows(const temla::common_interface::KinematicsParam &params)
-{
-    return {params.at("alpha"), params.at("a"), params.at("d"), params.at("theta")};
-}
-
-double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
-{
-    double d = a.size() == b.size() ? 0.0 : INFINITY;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        d = std::max(d, std::abs(a[i] - b[i]));
-    }
-    return d;
-}
-
-}  // namespace
+using test_support::dhRows;
+using test_support::maxDifference;
 
 TEST_F(Operate, StreamedTcpIsTheLibrarysForwardKinematicsOfTheStreamedJoints)
 {

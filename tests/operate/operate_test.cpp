@@ -4,29 +4,19 @@
 #include <functional>
 
 #include "operate_fixture.h"
+#include "test_support/kinematics.h"
 
 namespace operate_test
 {
 namespace
 {
 
+using test_support::maxDifference;
 using test_support::SignalRecorder;
 using test_support::waitUntil;
 
 // A well-conditioned configuration of the default arm (elbow bent, wrist away from singularities).
 const std::vector<double> kWorkPose{0.3, -1.2, 1.5, -1.8, -1.5, 0.4};
-
-double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
-{
-    if (a.size() != b.size()) {
-        return INFINITY;
-    }
-    double d = 0.0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        d = std::max(d, std::abs(a[i] - b[i]));
-    }
-    return d;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "korvu_sdk/api.h"
 #include "robot_proxy/robot_math.h"
 #include "session_fixture.h"
+#include "test_support/kinematics.h"
 
 namespace session_test
 {
@@ -15,20 +16,8 @@ namespace
 
 using temla::korvu_sdk::IoBank;
 using temla::korvu_sdk::RobotSnapshot;
-
-std::vector<std::vector<double>> dhRows(const temla::common_interface::KinematicsParam &params)
-{
-    return {params.at("alpha"), params.at("a"), params.at("d"), params.at("theta")};
-}
-
-double maxDifference(const std::vector<double> &a, const std::vector<double> &b)
-{
-    double d = a.size() == b.size() ? 0.0 : INFINITY;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        d = std::max(d, std::abs(a[i] - b[i]));
-    }
-    return d;
-}
+using test_support::dhRows;
+using test_support::maxDifference;
 
 TEST_F(SessionTest, EverySnapshotOfAMovingArmIsOneFrame)
 {
