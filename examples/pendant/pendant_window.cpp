@@ -96,7 +96,7 @@ void PendantWindow::refresh()
     motion->show(view);
     program_panel->setControlsEnabled(availableCommands(view).program);
     program_panel->setPaused(view.runtime_state == temla::common_interface::RuntimeState::Paused);
-    showConnection();
+    showConnection(view);
 }
 
 void PendantWindow::connectSessionSignals()
@@ -205,11 +205,11 @@ void PendantWindow::startProgram()
     });
 }
 
-void PendantWindow::showConnection()
+void PendantWindow::showConnection(const RobotView &view)
 {
     const State state = session.state();
     QString text = QString("%1  %2").arg(login.host, stateName(state));
-    if (state == State::Ready && session.snapshot().stale) {
+    if (state == State::Ready && view.stale) {
         text += tr(" (values stale)");
     } else if (state == State::Failed) {
         text += ": " + session.lastError();

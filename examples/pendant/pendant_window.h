@@ -21,6 +21,7 @@ class JogController;
 class MessagePanel;
 class MotionPanel;
 class ProgramPanel;
+struct RobotView;
 
 // Where the session connects; the robot selector opens the session again with another robot.
 struct ControllerLogin {
@@ -51,7 +52,7 @@ private:
     void fillRobotSelector();
     void chooseRobot(int index);
     void startProgram();
-    void showConnection();
+    void showConnection(const RobotView &view);
     // A command that does not end Done is reported in the status bar and the message log.
     void track(temla::korvu_sdk::RobotCommand *command, const QString &what);
     void report(const QString &text);
