@@ -82,7 +82,10 @@ TEST_F(Operate, JointMoveArrivesWithinTheSpeedBoundScaledByTheSpeedFraction)
         10s));
     EXPECT_LE(highest_share, 1.0 + 1e-9);
     EXPECT_GT(highest_share, 0.5) << "the move ran well below its bound";
-    EXPECT_EQ(cache->getJointSpeeds(), std::vector<double>(6, 0.0));
+    // The frame that brought the arm within 1e-9 of the target may still carry the last micro-radians
+    // per second of the ramp; the frames after it report the arm at rest.
+    EXPECT_TRUE(waitUntil([&] { return cache->getJointSpeeds() == std::vector<double>(6, 0.0); }, 1s))
+        << ::testing::PrintToString(cache->getJointSpeeds());
 }
 
 TEST_F(Operate, LinearMoveKeepsTheStreamedTcpOnTheLine)
