@@ -1,6 +1,7 @@
 #include "korvu_sdk/input_parser.h"
 
 #include <string>
+#include <utility>
 
 namespace temla
 {
@@ -34,7 +35,7 @@ const char *typeName(std::size_t index)
 }  // namespace
 
 template <typename T>
-T InputParser::pop(Type type)
+T &InputParser::take(Type type)
 {
     const auto expected = static_cast<std::size_t>(type);
     if (next >= values.size()) {
@@ -49,7 +50,20 @@ T InputParser::pop(Type type)
                                                           typeName(expected));
     }
     ++next;
-    return std::move(*value);
+    return *value;
+}
+
+template <typename T>
+T InputParser::pop(Type type)
+{
+    return std::move(take<T>(type));
+}
+
+template <typename T>
+void InputParser::popInto(Type type, T &into)
+{
+    using std::swap;
+    swap(into, take<T>(type));
 }
 
 bool InputParser::popBool()
@@ -110,6 +124,36 @@ std::vector<common_interface::GripperStatus> InputParser::popGripperStatusVector
 std::vector<common_interface::RobotMsg> InputParser::popRobotMsgVector()
 {
     return pop<std::vector<common_interface::RobotMsg>>(Type::RobotMsgVector);
+}
+
+void InputParser::popVectorDouble(std::vector<double> &into)
+{
+    popInto(Type::VectorDouble, into);
+}
+
+void InputParser::popVectorInt(std::vector<int32_t> &into)
+{
+    popInto(Type::VectorInt, into);
+}
+
+void InputParser::popVectorJointStateType(std::vector<common_interface::JointStateType> &into)
+{
+    popInto(Type::VectorJointStateType, into);
+}
+
+void InputParser::popPayload(common_interface::Payload &into)
+{
+    popInto(Type::Payload, into);
+}
+
+void InputParser::popGripperStatusVector(std::vector<common_interface::GripperStatus> &into)
+{
+    popInto(Type::GripperStatusVector, into);
+}
+
+void InputParser::popRobotMsgVector(std::vector<common_interface::RobotMsg> &into)
+{
+    popInto(Type::RobotMsgVector, into);
 }
 
 }  // namespace korvu_sdk

@@ -24,15 +24,35 @@ struct Channels {
     std::mutex mutex;
     std::map<int, std::vector<InputParser::Type>> types;
     std::map<int, std::shared_ptr<SubscribeCallback>> subscribers;
-    // Each channel's values, read from the payload straight into their types (I/O thread).
-    std::map<int, std::vector<InputParser::Value>> values;
+
+    // Delivered frames kept per channel for the next frames of that channel, so that each is refilled
+    // in place by values of the same layout. There are as many as were ever queued at once.
+    std::mutex spare_mutex;
+    std::map<int, std::vector<std::unique_ptr<InputParser>>> spare_frames;
 
     void clear()
     {
         std::lock_guard<std::mutex> lock(mutex);
         types.clear();
         subscribers.clear();
-        values.clear();
+    }
+
+    std::unique_ptr<InputParser> takeFrame(int channel)
+    {
+        std::lock_guard<std::mutex> lock(spare_mutex);
+        auto &spare = spare_frames[channel];
+        if (spare.empty()) {
+            return std::make_unique<InputParser>();
+        }
+        auto frame = std::move(spare.back());
+        spare.pop_back();
+        return frame;
+    }
+
+    void giveBack(int channel, std::unique_ptr<InputParser> &frame)
+    {
+        std::lock_guard<std::mutex> lock(spare_mutex);
+        spare_frames[channel].push_back(std::move(frame));
     }
 };
 
@@ -106,15 +126,13 @@ void onFrame(const std::shared_ptr<Channels> &channels, Session &session, Json &
                               std::to_string(values.size()) + " values, its topic " +
                               std::to_string(types.size()));
     }
-    std::vector<InputParser::Value> decoded;
-    decoded.reserve(types.size());
+    auto frame = channels->takeFrame(channel);
+    auto &decoded = frame->refill();
+    decoded.clear();
     for (std::size_t i = 0; i < types.size(); ++i) {
         decoded.push_back(wire::decodeValue(values[i], types[i]));
     }
-    auto parser = std::make_shared<InputParser>(std::move(decoded));
-    session.deliver([channels, channel, parser, handlers = session.handlers()] {
-        deliverToSubscriber(channels, channel, *parser, *handlers);
-    });
+    session.deliverFrame(channel, std::move(frame));
 }
 
 // A frame read from the payload without a tree. False (nothing read, nothing delivered) for any
@@ -123,7 +141,7 @@ void onFrame(const std::shared_ptr<Channels> &channels, Session &session, Json &
 bool onFramePayload(const std::shared_ptr<Channels> &channels, Session &session, const std::string &payload)
 {
     wire::FrameHeader header;
-    std::shared_ptr<InputParser> parser;
+    std::unique_ptr<InputParser> frame;
     try {
         if (!wire::readFrameHeader(payload, header)) {
             return false;
@@ -133,15 +151,12 @@ bool onFramePayload(const std::shared_ptr<Channels> &channels, Session &session,
         if (types == channels->types.end()) {
             return false;
         }
-        auto &values = channels->values[header.channel];
-        wire::readFrameValues(payload, header, types->second, values);
-        parser = std::make_shared<InputParser>(std::move(values));
+        frame = channels->takeFrame(header.channel);
+        wire::readFrameValues(payload, header, types->second, frame->refill());
     } catch (const std::exception &) {
         return false;
     }
-    session.deliver([channels, channel = header.channel, parser, handlers = session.handlers()] {
-        deliverToSubscriber(channels, channel, *parser, *handlers);
-    });
+    session.deliverFrame(header.channel, std::move(frame));
     return true;
 }
 
@@ -172,6 +187,10 @@ protected:
         hooks.on_lost = [channels] { channels->clear(); };
         hooks.on_payload = [channels](Session &session, const std::string &payload) {
             return onFramePayload(channels, session, payload);
+        };
+        hooks.on_frame = [channels](Session &session, int channel, std::unique_ptr<InputParser> &frame) {
+            deliverToSubscriber(channels, channel, *frame, *session.handlers());
+            channels->giveBack(channel, frame);
         };
         hooks.on_notification = [channels](Session &session, const std::string &method, Json &params) {
             if (method == wire::kFrameNotification) {

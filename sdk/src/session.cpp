@@ -23,6 +23,9 @@ namespace
 {
 // Frames and callbacks waiting for the delivery thread before the reader waits for it.
 constexpr std::size_t kMaxQueuedTasks = 256;
+// The queue's slots: those waiting, the one being delivered, and one for the loss event, which is
+// queued whatever the queue holds.
+constexpr std::size_t kQueueSlots = kMaxQueuedTasks + 2;
 
 // Local failures travel to the waiting request like a server's error (the waiter raises it), which
 // keeps exception objects from crossing threads.
@@ -38,7 +41,11 @@ Envelope errorEnvelope(int code, const std::string &message)
 
 Session::Session(std::string name, korvu_wire::Encoding encoding, std::shared_ptr<Handlers> handlers,
                  Hooks hooks)
-    : name(std::move(name)), encoding(encoding), shared_handlers(std::move(handlers)), hooks(std::move(hooks))
+    : name(std::move(name)),
+      encoding(encoding),
+      shared_handlers(std::move(handlers)),
+      hooks(std::move(hooks)),
+      queue(kQueueSlots)
 {
 }
 
@@ -141,9 +148,9 @@ int Session::open(const std::string &ip, int port, int liveness_timeout_ms, int 
     is_open = true;
     std::weak_ptr<Session> weak = self;
     connection->start(
-        [weak](std::string payload) {
+        [weak](std::string &payload) {
             if (auto session = weak.lock()) {
-                session->onMessage(std::move(payload));
+                session->onMessage(payload);
             }
         },
         [weak](const std::string &reason, bool local) {
@@ -305,55 +312,92 @@ void Session::reap(std::thread &thread)
 void Session::runDelivery()
 {
     for (;;) {
-        std::function<void()> task;
+        Delivery *next = nullptr;
         {
             std::unique_lock<std::mutex> lock(queue_mutex);
-            queue_ready.wait(lock, [this] { return stopping || !queue.empty(); });
+            queue_ready.wait(lock, [this] { return stopping || queue_count > 0; });
             if (stopping) {
                 return;
             }
-            task = std::move(queue.front());
-            queue.pop_front();
+            next = &queue[queue_head];
+        }
+        // The slot stays taken while it runs: the I/O thread fills only slots past queue_count.
+        runDelivery(*next);
+        {
+            std::lock_guard<std::mutex> lock(queue_mutex);
+            queue_head = (queue_head + 1) % queue.size();
+            --queue_count;
         }
         queue_space.notify_one();
-        try {
-            task();
-        } catch (const std::exception &e) {
-            KORVU_LOG(*shared_handlers, kLogError, name + " callback threw: " + e.what());
-        } catch (...) {
-            KORVU_LOG(*shared_handlers, kLogError, name + " callback threw");
-        }
     }
+}
+
+void Session::runDelivery(Delivery &delivery)
+{
+    try {
+        if (delivery.frame) {
+            if (hooks.on_frame) {
+                hooks.on_frame(*this, delivery.channel, delivery.frame);
+            }
+        } else if (delivery.task) {
+            delivery.task();
+        }
+    } catch (const std::exception &e) {
+        KORVU_LOG(*shared_handlers, kLogError, name + " callback threw: " + e.what());
+    } catch (...) {
+        KORVU_LOG(*shared_handlers, kLogError, name + " callback threw");
+    }
+    delivery.frame.reset();
+    delivery.task = nullptr;
+}
+
+Session::Delivery *Session::freeSlot(std::unique_lock<std::mutex> &lock, std::size_t limit)
+{
+    queue_space.wait(lock, [this, limit] { return stopping || queue_count < limit; });
+    if (stopping) {
+        return nullptr;
+    }
+    return &queue[(queue_head + queue_count) % queue.size()];
+}
+
+void Session::queued(std::unique_lock<std::mutex> &lock)
+{
+    ++queue_count;
+    lock.unlock();
+    queue_ready.notify_one();
 }
 
 void Session::deliver(std::function<void()> task)
 {
-    {
-        std::unique_lock<std::mutex> lock(queue_mutex);
-        queue_space.wait(lock, [this] { return stopping || queue.size() < kMaxQueuedTasks; });
-        if (stopping) {
-            return;
-        }
-        queue.push_back(std::move(task));
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    if (auto *slot = freeSlot(lock, kMaxQueuedTasks + 1)) {
+        slot->task = std::move(task);
+        queued(lock);
     }
-    queue_ready.notify_one();
+}
+
+void Session::deliverFrame(int channel, std::unique_ptr<InputParser> frame)
+{
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    if (auto *slot = freeSlot(lock, kMaxQueuedTasks + 1)) {
+        slot->channel = channel;
+        slot->frame = std::move(frame);
+        queued(lock);
+    }
 }
 
 void Session::deliverLost()
 {
-    {
-        std::lock_guard<std::mutex> lock(queue_mutex);
-        if (stopping) {
-            return;
-        }
-        queue.push_back([on_lost = hooks.on_lost, event_sink = shared_handlers] {
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    if (auto *slot = freeSlot(lock, kQueueSlots)) {
+        slot->task = [on_lost = hooks.on_lost, event_sink = shared_handlers] {
             if (on_lost) {
                 on_lost();
             }
             event_sink->event(kEventConnectionLost);
-        });
+        };
+        queued(lock);
     }
-    queue_ready.notify_one();
 }
 
 void Session::fail(const std::string &reason)
@@ -411,7 +455,7 @@ Json Session::request(const std::string &method, Json params, int timeout_ms, Re
     return envelope.result;
 }
 
-void Session::onMessage(std::string payload)
+void Session::onMessage(std::string &payload)
 {
     last_heard = std::chrono::steady_clock::now();
     if (hooks.on_payload && hooks.on_payload(*this, payload)) {

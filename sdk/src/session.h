@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -13,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <asio.hpp>
 
 #include "handlers.h"
+#include "korvu_sdk/input_parser.h"
 #include "korvu_wire/codec.h"
 #include "korvu_wire/framed_connection.h"
 
@@ -49,6 +50,9 @@ public:
         // it skips the general path (decoding into a tree). It must not throw.
         std::function<bool(Session &, const std::string &payload)> on_payload;
         NotificationHandler on_notification;
+        // Runs on the delivery thread for each frame queued by deliverFrame(); it may move the frame
+        // away (to keep its storage for a later frame), otherwise the frame is dropped after it.
+        std::function<void(Session &, int channel, std::unique_ptr<InputParser> &frame)> on_frame;
         std::function<void()> on_lost;
         std::shared_ptr<void> state;
     };
@@ -77,6 +81,9 @@ public:
     // Queues a task for the delivery thread. Blocks the I/O thread while the queue is full, so that
     // a slow subscriber slows the stream down instead of losing frames or memory.
     void deliver(std::function<void()> task);
+    // Queues a frame for hooks.on_frame, as deliver() does a task but without allocating: the queue's
+    // slots are made once, with the session. I/O thread only.
+    void deliverFrame(int channel, std::unique_ptr<InputParser> frame);
     // Closes the connection as broken: logs the reason and raises event 1.
     void fail(const std::string &reason);
 
@@ -89,12 +96,25 @@ private:
         ResultHook hook;
     };
 
+    // One slot of the delivery queue: a frame (frame set) or a task.
+    struct Delivery {
+        int channel = 0;
+        std::unique_ptr<InputParser> frame;
+        std::function<void()> task;
+    };
+
+    // Waits while the queue is full and returns the free slot to fill, or null when stopping;
+    // the caller holds lock, fills the slot and calls queued().
+    Delivery *freeSlot(std::unique_lock<std::mutex> &lock, std::size_t limit);
+    void queued(std::unique_lock<std::mutex> &lock);
+    void runDelivery(Delivery &delivery);
+
     bool confirmServer(std::chrono::steady_clock::time_point deadline, std::string &why);
     void runDelivery();
     void startLiveness(int timeout_ms);
     void checkLiveness(int timeout_ms);
     void sendPing();
-    void onMessage(std::string payload);
+    void onMessage(std::string &payload);
     void onClosed(const std::string &reason, bool local);
     void failPending(int code, const std::string &message);
     void deliverLost();
@@ -132,10 +152,13 @@ private:
     std::map<int64_t, std::shared_ptr<Pending>> pending;
     int64_t next_id = 1;
 
+    // A ring of slots made with the session: queue_count slots from queue_head wait or run.
     std::mutex queue_mutex;
     std::condition_variable queue_ready;
     std::condition_variable queue_space;
-    std::deque<std::function<void()>> queue;
+    std::vector<Delivery> queue;
+    std::size_t queue_head = 0;
+    std::size_t queue_count = 0;
     bool stopping = false;
 };
 

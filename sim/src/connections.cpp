@@ -241,7 +241,7 @@ void Connections::admit(ServerKind kind, asio::ip::tcp::socket socket)
     armLoginDeadline(session);
     std::weak_ptr<Session> weak = session;
     session->connection->start(
-        [self = sim.shared_from_this(), weak](std::string payload) {
+        [self = sim.shared_from_this(), weak](std::string &payload) {
             if (auto s = weak.lock()) {
                 self->connections.onMessage(s, payload);
             }

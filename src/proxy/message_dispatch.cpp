@@ -92,7 +92,16 @@ void RobotProxy::robotMessageCallback(InputParser &parser)
 
 void MessageDispatch::dispatchBatch(InputParser &parser)
 {
-    const auto batch = parser.popRobotMsgVector();
+    // The batch's records go back to the realtime client with the next batch, which is then read into
+    // their strings' storage; taken out of the spare first, so that a nested dispatch has its own.
+    thread_local std::vector<RobotMsg> spare;
+    std::vector<RobotMsg> batch;
+    batch.swap(spare);
+    parser.popRobotMsgVector(batch);
+    struct GiveBack {
+        std::vector<RobotMsg> &records;
+        ~GiveBack() { spare.swap(records); }
+    } give_back{batch};
     bool batch_has_unknown = false;
     for (const auto &msg : batch) {
         const QString tmpl = ErrorCode::lookup(msg.code);

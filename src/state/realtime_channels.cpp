@@ -35,31 +35,31 @@ const ChannelTable &stateChannel()
 {
     static const ChannelTable table{0, 50.0,
         {{"runtime_state", GlobalValue::RuntimeState, [](P &p, G &g) { g.runtime_state = p.popRuntimeState(); }},
-         {"runtime_context", GlobalValue::RuntimeContext, [](P &p, G &g) { g.runtime_context = p.popVectorInt(); }}},
+         {"runtime_context", GlobalValue::RuntimeContext, [](P &p, G &g) { p.popVectorInt(g.runtime_context); }}},
         {{"R%1_is_simulation_enabled", [](P &p, R &r) { r.info.simulation_enabled = p.popBool(); }},
          {"R%1_target_speed_fraction", [](P &p, R &r) { r.info.speed_fraction = p.popDouble(); }},
-         {"R%1_actual_payload", [](P &p, R &r) { r.info.payload = p.popPayload(); }},
-         {"R%1_actual_q", [](P &p, R &r) { r.info.joint_positions = p.popVectorDouble(); }},
-         {"R%1_actual_qd", [](P &p, R &r) { r.info.joint_speeds = p.popVectorDouble(); }},
-         {"R%1_actual_current", [](P &p, R &r) { r.info.joint_currents = p.popVectorDouble(); }},
+         {"R%1_actual_payload", [](P &p, R &r) { p.popPayload(r.info.payload); }},
+         {"R%1_actual_q", [](P &p, R &r) { p.popVectorDouble(r.info.joint_positions); }},
+         {"R%1_actual_qd", [](P &p, R &r) { p.popVectorDouble(r.info.joint_speeds); }},
+         {"R%1_actual_current", [](P &p, R &r) { p.popVectorDouble(r.info.joint_currents); }},
          {"R%1_robot_mode", [](P &p, R &r) { r.robot_mode = p.popRobotModeType(); }},
          {"R%1_safety_mode", [](P &p, R &r) { r.safety_mode = p.popSafetyModeType(); }},
-         {"R%1_actual_TCP_pose", [](P &p, R &r) { r.info.tcp_pose = p.popVectorDouble(); }},
-         {"R%1_actual_TCP_speed", [](P &p, R &r) { r.info.tcp_speed = p.popVectorDouble(); }},
-         {"R%1_actual_tool_pose", [](P &p, R &r) { r.info.tool_pose = p.popVectorDouble(); }},
+         {"R%1_actual_TCP_pose", [](P &p, R &r) { p.popVectorDouble(r.info.tcp_pose); }},
+         {"R%1_actual_TCP_speed", [](P &p, R &r) { p.popVectorDouble(r.info.tcp_speed); }},
+         {"R%1_actual_tool_pose", [](P &p, R &r) { p.popVectorDouble(r.info.tool_pose); }},
          {"R%1_handle_status", [](P &p, R &r) { r.info.handle_io_status = p.popInt32(); }},
-         {"R%1_actual_TCP_force", [](P &p, R &r) { r.info.tcp_force = p.popVectorDouble(); }},
-         {"R%1_actual_TCP_force_sensor", [](P &p, R &r) { r.info.tcp_force_sensor = p.popVectorDouble(); }},
-         {"R%1_enc_tick_count", [](P &p, R &r) { r.info.enc_tick_count = p.popVectorInt(); }, Offer::IfListed}}};
+         {"R%1_actual_TCP_force", [](P &p, R &r) { p.popVectorDouble(r.info.tcp_force); }},
+         {"R%1_actual_TCP_force_sensor", [](P &p, R &r) { p.popVectorDouble(r.info.tcp_force_sensor); }},
+         {"R%1_enc_tick_count", [](P &p, R &r) { p.popVectorInt(r.info.enc_tick_count); }, Offer::IfListed}}};
     return table;
 }
 
 const ChannelTable &electricalChannel()
 {
     static const ChannelTable table{1, 1.0, {},
-        {{"R%1_actual_joint_voltage", [](P &p, R &r) { r.info.joint_voltages = p.popVectorDouble(); }},
-         {"R%1_joint_temperatures", [](P &p, R &r) { r.info.joint_temperatures = p.popVectorDouble(); }},
-         {"R%1_joint_mode", [](P &p, R &r) { r.info.joint_state = p.popVectorJointStateType(); }},
+        {{"R%1_actual_joint_voltage", [](P &p, R &r) { p.popVectorDouble(r.info.joint_voltages); }},
+         {"R%1_joint_temperatures", [](P &p, R &r) { p.popVectorDouble(r.info.joint_temperatures); }},
+         {"R%1_joint_mode", [](P &p, R &r) { p.popVectorJointStateType(r.info.joint_state); }},
          {"R%1_actual_main_voltage", [](P &p, R &r) { r.info.main_voltage = p.popDouble(); }},
          {"R%1_actual_robot_voltage", [](P &p, R &r) { r.info.robot_voltage = p.popDouble(); }},
          {"R%1_actual_robot_current", [](P &p, R &r) { r.info.robot_current = p.popDouble(); }}}};
@@ -69,8 +69,8 @@ const ChannelTable &electricalChannel()
 const ChannelTable &ioChannel()
 {
     static const ChannelTable table{2, 10.0,
-        {{"modbus_signals", GlobalValue::ModbusSignalValues, [](P &p, G &g) { g.modbus_signal_values = p.popVectorInt(); }},
-         {"modbus_signals_errors", GlobalValue::ModbusSignalErrors, [](P &p, G &g) { g.modbus_signal_errors = p.popVectorInt(); }}},
+        {{"modbus_signals", GlobalValue::ModbusSignalValues, [](P &p, G &g) { p.popVectorInt(g.modbus_signal_values); }},
+         {"modbus_signals_errors", GlobalValue::ModbusSignalErrors, [](P &p, G &g) { p.popVectorInt(g.modbus_signal_errors); }}},
         {{"R%1_collision_level", [](P &p, R &r) { r.info.collision_level = p.popInt32(); }},
          {"R%1_masterboard_temperature", [](P &p, R &r) { r.info.control_box_temperature = p.popDouble(); }},
          {"R%1_controlbox_humidity", [](P &p, R &r) { r.info.control_box_humidity = p.popDouble(); }},
@@ -82,17 +82,17 @@ const ChannelTable &ioChannel()
          {"R%1_tool_digital_output_bits", [](P &p, R &r) { r.info.tool_digital_output_bits = bitsOf64(p); }},
          {"R%1_configurable_digital_output_bits", [](P &p, R &r) { r.info.configurable_digital_output_bits = bitsOf64(p); }},
          {"R%1_link_digital_output_bits", [](P &p, R &r) { r.info.link_digital_output_bits = bitsOf32(p); }},
-         {"R%1_standard_analog_input_values", [](P &p, R &r) { r.info.standard_analog_input_values = p.popVectorDouble(); }},
-         {"R%1_tool_analog_input_values", [](P &p, R &r) { r.info.tool_analog_input_values = p.popVectorDouble(); }},
-         {"R%1_standard_analog_output_values", [](P &p, R &r) { r.info.standard_analog_output_values = p.popVectorDouble(); }},
-         {"R%1_tool_analog_output_values", [](P &p, R &r) { r.info.tool_analog_output_values = p.popVectorDouble(); }}}};
+         {"R%1_standard_analog_input_values", [](P &p, R &r) { p.popVectorDouble(r.info.standard_analog_input_values); }},
+         {"R%1_tool_analog_input_values", [](P &p, R &r) { p.popVectorDouble(r.info.tool_analog_input_values); }},
+         {"R%1_standard_analog_output_values", [](P &p, R &r) { p.popVectorDouble(r.info.standard_analog_output_values); }},
+         {"R%1_tool_analog_output_values", [](P &p, R &r) { p.popVectorDouble(r.info.tool_analog_output_values); }}}};
     return table;
 }
 
 const ChannelTable &gripperChannel()
 {
     static const ChannelTable table{3, 1.0,
-        {{"gripper_status", GlobalValue::GripperStatuses, [](P &p, G &g) { g.gripper_statuses = p.popGripperStatusVector(); }}},
+        {{"gripper_status", GlobalValue::GripperStatuses, [](P &p, G &g) { p.popGripperStatusVector(g.gripper_statuses); }}},
         {}};
     return table;
 }

@@ -87,7 +87,9 @@ void decodeFrame(const ChannelTable &table, InputParser &parser, int robot_count
                  const std::vector<bool> &listed, SettleGlobal &&settle_global, Target &&target,
                  SettleRobot &&settle_robot)
 {
-    FrameGlobals globals;
+    // Kept from frame to frame (each delivery thread has its own), so that the vectors swapped in
+    // and out of the parser keep their storage; every global is read again before it is settled.
+    thread_local FrameGlobals globals;
     for (const GlobalTopic &topic : table.globals) {
         topic.read(parser, globals);
         settle_global(topic.value, globals);

@@ -331,7 +331,7 @@ protected:
         if (request.method == "login") {
             s.reply(request.id, true);
         } else if (request.method == "getOutputMaps") {
-            s.reply(request.id, Json{{"counter", 1}, {"flag", 0}});
+            s.reply(request.id, Json{{"counter", 1}, {"flag", 0}, {"joints", 4}});
         } else if (request.method == "setTopic") {
             const auto &names = request.params.at(1);
             Json types = Json::array();
@@ -340,6 +340,8 @@ protected:
                     types.push_back(1);
                 } else if (name == "flag") {
                     types.push_back(0);
+                } else if (name == "joints") {
+                    types.push_back(4);
                 } else {
                     s.replyError(request.id, -203, "unknown output");
                     return;
@@ -385,7 +387,7 @@ TEST_F(RtdeAgainstFake, BoundedLogoutDoesNotWaitTheRequestBound)
 
 TEST_F(RtdeAgainstFake, TopicsSubscriptionsAndFramesInOrder)
 {
-    EXPECT_EQ(rtde.getOutputMaps(), (std::map<std::string, int>{{"counter", 1}, {"flag", 0}}));
+    EXPECT_EQ(rtde.getOutputMaps(), (std::map<std::string, int>{{"counter", 1}, {"flag", 0}, {"joints", 4}}));
     EXPECT_EQ(rtde.setTopic(false, {"nope"}, 10.0, 0), temla::korvu_sdk::kTopicRejected);
     EXPECT_EQ(rtde.setTopic(true, {"counter"}, 10.0, 0), temla::korvu_sdk::kTopicRejected);
     EXPECT_EQ(rtde.subscribe(2, [](InputParser &) {}), temla::korvu_sdk::kSubscribeNoTopic);
@@ -418,6 +420,62 @@ TEST_F(RtdeAgainstFake, TopicsSubscriptionsAndFramesInOrder)
     sendFrame(2, {1, true});
     EXPECT_TRUE(waitUntil([&] { return replaced == 1; }));
     EXPECT_EQ(seen.size(), 500u);
+    EXPECT_EQ(events.lost, 0);
+}
+
+// Frames are refilled in storage a subscriber handed back: two channels of different layouts,
+// vectors of changing length and a subscriber slow enough to let frames queue up must each still
+// read exactly what was sent.
+TEST_F(RtdeAgainstFake, ReusedFrameStorageHoldsEachFrameExactly)
+{
+    ASSERT_EQ(rtde.setTopic(false, {"joints", "counter"}, 10.0, 0), 0);
+    ASSERT_EQ(rtde.setTopic(false, {"counter", "joints", "flag"}, 10.0, 1), 1);
+    constexpr int kFrames = 600;
+    const auto joints = [](int i) {
+        std::vector<double> values(static_cast<std::size_t>(i % 7));
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            values[k] = i + 0.25 * static_cast<double>(k);
+        }
+        return values;
+    };
+    std::mutex mutex;
+    std::vector<std::pair<int, std::vector<double>>> seen[2];
+    std::vector<double> kept;  // handed to the frames and back, as a cache's record does
+    const auto subscriber = [&](int channel) {
+        return [&, channel](InputParser &p) {
+            int counter = 0;
+            if (channel == 0) {
+                p.popVectorDouble(kept);
+                counter = p.popInt32();
+            } else {
+                counter = p.popInt32();
+                p.popVectorDouble(kept);
+                EXPECT_EQ(p.popBool(), counter % 2 == 0);
+            }
+            if (counter == 100) {
+                std::this_thread::sleep_for(200ms);  // frames queue up behind it
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            seen[channel].emplace_back(counter, kept);
+        };
+    };
+    ASSERT_EQ(rtde.subscribe(0, subscriber(0)), 0);
+    ASSERT_EQ(rtde.subscribe(1, subscriber(1)), 0);
+    for (int i = 0; i < kFrames; ++i) {
+        sendFrame(i % 2, i % 2 == 0 ? Json{joints(i), i} : Json{i, joints(i), i % 2 == 0});
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen[0].size() + seen[1].size() == kFrames;
+    }));
+    for (int channel = 0; channel < 2; ++channel) {
+        ASSERT_EQ(seen[channel].size(), std::size_t{kFrames / 2});
+        for (std::size_t n = 0; n < seen[channel].size(); ++n) {
+            const int i = static_cast<int>(2 * n) + channel;
+            EXPECT_EQ(seen[channel][n].first, i);
+            EXPECT_EQ(seen[channel][n].second, joints(i)) << "frame " << i;
+        }
+    }
     EXPECT_EQ(events.lost, 0);
 }
 

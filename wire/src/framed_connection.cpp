@@ -11,6 +11,9 @@ namespace
 // Bodies are read in pieces so that memory grows with the bytes actually received, not with the
 // length a peer announces.
 constexpr std::size_t kReadChunk = 64u * 1024u;
+// A frame body's buffer is kept for the next frame up to this capacity; a larger one, which only a
+// rare large frame needs, is given back so that an idle connection does not hold it.
+constexpr std::size_t kKeptBodyCapacity = kReadChunk;
 }  // namespace
 
 std::string encodeFrameHeader(std::size_t payload_size)
@@ -83,11 +86,12 @@ void FramedConnection::readBody(std::size_t remaining)
         return;
     }
     if (remaining == 0) {
-        std::string payload;
-        payload.swap(body);
         releaseBudget();
         if (on_message) {
-            on_message(std::move(payload));
+            on_message(body);
+        }
+        if (body.capacity() > kKeptBodyCapacity) {
+            std::string().swap(body);
         }
         if (open) {
             readHeader();

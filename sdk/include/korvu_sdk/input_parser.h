@@ -49,12 +49,37 @@ public:
     std::vector<common_interface::RobotMsg> popRobotMsgVector();
     /// @}
 
+    /// @name Pops into a caller's vector
+    /// The next value, as above, swapped into `into`: the frame's storage goes to the caller and the
+    /// caller's former storage stays with the frame, which the client refills in place. A subscriber
+    /// that keeps its vectors thus reads frame after frame without an allocation.
+    /// @{
+    void popVectorDouble(std::vector<double> &into);
+    void popVectorInt(std::vector<int32_t> &into);
+    void popVectorJointStateType(std::vector<common_interface::JointStateType> &into);
+    void popPayload(common_interface::Payload &into);
+    void popGripperStatusVector(std::vector<common_interface::GripperStatus> &into);
+    void popRobotMsgVector(std::vector<common_interface::RobotMsg> &into);
+    /// @}
+
     /// Values not yet popped.
     std::size_t remaining() const { return values.size() - next; }
 
+    /// The values to fill with the next frame, whose storage a reader overwrites in place; the pops
+    /// start again at the first value.
+    std::vector<Value> &refill()
+    {
+        next = 0;
+        return values;
+    }
+
 private:
     template <typename T>
+    T &take(Type type);
+    template <typename T>
     T pop(Type type);
+    template <typename T>
+    void popInto(Type type, T &into);
 
     std::vector<Value> values;
     std::size_t next = 0;

@@ -49,8 +49,10 @@ private:
 class FramedConnection : public std::enable_shared_from_this<FramedConnection>
 {
 public:
-    /// Receives the payload of each complete incoming frame.
-    using MessageHandler = std::function<void(std::string payload)>;
+    /// Receives the payload of each complete incoming frame. The handler may move the payload
+    /// away; what it leaves is the buffer the next frame is read into, so a handler that only reads
+    /// it costs no allocation per frame.
+    using MessageHandler = std::function<void(std::string &payload)>;
     /// Called once when the connection ends; `local` is true when close() ended it.
     using CloseHandler = std::function<void(const std::string &reason, bool local)>;
 
