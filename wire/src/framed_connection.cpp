@@ -1,6 +1,7 @@
 #include "korvu_wire/framed_connection.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace temla
 {
@@ -8,12 +9,24 @@ namespace korvu_wire
 {
 namespace
 {
-// Bodies are read in pieces so that memory grows with the bytes actually received, not with the
-// length a peer announces.
-constexpr std::size_t kReadChunk = 64u * 1024u;
+// Bytes are read into a buffer of this size, as many as have arrived: one read takes all the small
+// frames waiting, and a frame's body grows with the bytes actually received, never with the length a
+// peer announces.
+constexpr std::size_t kInboxSize = 16u * 1024u;
 // A frame body's buffer is kept for the next frame up to this capacity; a larger one, which only a
 // rare large frame needs, is given back so that an idle connection does not hold it.
-constexpr std::size_t kKeptBodyCapacity = kReadChunk;
+constexpr std::size_t kKeptBodyCapacity = 64u * 1024u;
+// The strand runs on the io_context itself, not through the socket's type-erased executor, which
+// allocates a wrapper for every completion it dispatches.
+asio::strand<asio::io_context::executor_type> ioContextExecutor(asio::ip::tcp::socket &socket)
+{
+    const auto *executor = socket.get_executor().target<asio::io_context::executor_type>();
+    if (executor == nullptr) {
+        throw std::invalid_argument("FramedConnection needs a socket of an io_context");
+    }
+    return asio::make_strand(*executor);
+}
+
 }  // namespace
 
 std::string encodeFrameHeader(std::size_t payload_size)
@@ -37,7 +50,7 @@ bool InputBudget::take(std::size_t bytes)
 FramedConnection::FramedConnection(asio::ip::tcp::socket connected_socket, std::size_t max_frame_size,
                                    std::shared_ptr<InputBudget> budget)
     : socket(std::move(connected_socket)),
-      strand(asio::make_strand(socket.get_executor())),
+      strand(ioContextExecutor(socket)),
       max_frame_size(max_frame_size),
       max_incoming_frame(max_frame_size),
       budget(std::move(budget))
@@ -54,69 +67,90 @@ void FramedConnection::start(MessageHandler message_handler, CloseHandler close_
         self->on_message = std::move(message_handler);
         self->on_close = std::move(close_handler);
         if (self->open) {
-            self->readHeader();
+            self->inbox.resize(kInboxSize);
+            self->readSome();
         }
     });
 }
 
-void FramedConnection::readHeader()
+void FramedConnection::readSome()
 {
-    asio::async_read(
-        socket, asio::buffer(header),
-        asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec, std::size_t) {
+    socket.async_read_some(
+        asio::buffer(inbox.data() + inbox_filled, inbox.size() - inbox_filled),
+        asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec, std::size_t read) {
             if (ec) {
-                self->finish(ec == asio::error::eof ? "closed by peer" : ec.message(), false);
+                self->finish(ec != asio::error::eof ? ec.message()
+                             : self->in_body        ? "closed by peer inside a frame"
+                                                    : "closed by peer",
+                             false);
                 return;
             }
-            const std::size_t size = (std::size_t{self->header[0]} << 24) |
-                                     (std::size_t{self->header[1]} << 16) |
-                                     (std::size_t{self->header[2]} << 8) | std::size_t{self->header[3]};
-            if (size > std::min(self->max_incoming_frame.load(), self->max_frame_size)) {
-                self->finish("frame of " + std::to_string(size) + " bytes exceeds the limit", false);
-                return;
+            self->inbox_filled += read;
+            if (self->takeFrames()) {
+                self->readSome();
             }
-            self->body.clear();
-            self->readBody(size);
         }));
 }
 
-void FramedConnection::readBody(std::size_t remaining)
+bool FramedConnection::takeFrames()
 {
-    if (!open) {
-        return;
-    }
-    if (remaining == 0) {
-        releaseBudget();
-        if (on_message) {
-            on_message(body);
-        }
-        if (body.capacity() > kKeptBodyCapacity) {
-            std::string().swap(body);
-        }
-        if (open) {
-            readHeader();
-        }
-        return;
-    }
-    chunk.resize(std::min(remaining, kReadChunk));
-    if (budget) {
-        if (!budget->take(chunk.size())) {
-            finish("incoming frames of all connections exceed the input budget", false);
-            return;
-        }
-        budgeted += chunk.size();
-    }
-    asio::async_read(
-        socket, asio::buffer(chunk),
-        asio::bind_executor(strand, [self = shared_from_this(), remaining](asio::error_code ec,
-                                                                           std::size_t read) {
-            if (ec) {
-                self->finish(ec == asio::error::eof ? "closed by peer inside a frame" : ec.message(), false);
-                return;
+    std::size_t taken = 0;
+    while (open) {
+        const std::size_t available = inbox_filled - taken;
+        if (!in_body) {
+            if (available < kFrameHeaderSize) {
+                break;
             }
-            self->body.append(self->chunk, 0, read);
-            self->readBody(remaining - read);
-        }));
+            const std::uint8_t *at = inbox.data() + taken;
+            const std::size_t size = (std::size_t{at[0]} << 24) | (std::size_t{at[1]} << 16) |
+                                     (std::size_t{at[2]} << 8) | std::size_t{at[3]};
+            taken += kFrameHeaderSize;
+            if (size > std::min(max_incoming_frame.load(), max_frame_size)) {
+                finish("frame of " + std::to_string(size) + " bytes exceeds the limit", false);
+                return false;
+            }
+            body.clear();
+            body_remaining = size;
+            in_body = true;
+            continue;
+        }
+        const std::size_t piece = std::min(body_remaining, available);
+        if (piece == 0 && body_remaining != 0) {
+            break;
+        }
+        if (budget && piece != 0) {
+            if (!budget->take(piece)) {
+                finish("incoming frames of all connections exceed the input budget", false);
+                return false;
+            }
+            budgeted += piece;
+        }
+        body.append(reinterpret_cast<const char *>(inbox.data() + taken), piece);
+        taken += piece;
+        body_remaining -= piece;
+        if (body_remaining == 0) {
+            in_body = false;
+            deliverBody();
+        }
+    }
+    if (!open) {
+        return false;
+    }
+    std::copy(inbox.begin() + static_cast<std::ptrdiff_t>(taken),
+              inbox.begin() + static_cast<std::ptrdiff_t>(inbox_filled), inbox.begin());
+    inbox_filled -= taken;
+    return true;
+}
+
+void FramedConnection::deliverBody()
+{
+    releaseBudget();
+    if (on_message) {
+        on_message(body);
+    }
+    if (body.capacity() > kKeptBodyCapacity) {
+        std::string().swap(body);
+    }
 }
 
 void FramedConnection::send(std::string payload)
@@ -184,8 +218,8 @@ void FramedConnection::finish(const std::string &reason, bool local)
     asio::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
+    // The inbox stays until the connection is destroyed: a read still pending may write into it.
     std::string().swap(body);
-    std::string().swap(chunk);
     releaseBudget();
     auto close_handler = std::move(on_close);
     if (close_handler) {

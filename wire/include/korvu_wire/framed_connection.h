@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <asio.hpp>
 
@@ -56,7 +57,8 @@ public:
     /// Called once when the connection ends; `local` is true when close() ended it.
     using CloseHandler = std::function<void(const std::string &reason, bool local)>;
 
-    /// Takes over the connected socket; a frame larger than max_frame_size closes the connection, and
+    /// Takes over the connected socket, which must have been made with an io_context (else
+    /// std::invalid_argument); a frame larger than max_frame_size closes the connection, and
     /// unfinished incoming frames count against budget when one is given.
     explicit FramedConnection(asio::ip::tcp::socket connected_socket,
                               std::size_t max_frame_size = kMaxFrameSize,
@@ -85,14 +87,16 @@ public:
     asio::ip::tcp::endpoint remoteEndpoint() const { return remote; }
 
 private:
-    void readHeader();
-    void readBody(std::size_t remaining);
+    void readSome();
+    // Takes the complete frames and the start of a partial one out of the inbox; false once closed.
+    bool takeFrames();
+    void deliverBody();
     void writeNext();
     void finish(const std::string &reason, bool local);
     void releaseBudget();
 
     asio::ip::tcp::socket socket;
-    asio::strand<asio::ip::tcp::socket::executor_type> strand;
+    asio::strand<asio::io_context::executor_type> strand;
     asio::ip::tcp::endpoint remote;
     const std::size_t max_frame_size;
     std::atomic<std::size_t> max_incoming_frame;
@@ -101,9 +105,11 @@ private:
     std::atomic<bool> open{true};
     MessageHandler on_message;
     CloseHandler on_close;
-    uint8_t header[kFrameHeaderSize] = {};
+    std::vector<std::uint8_t> inbox;  // bytes read, not yet taken into a frame
+    std::size_t inbox_filled = 0;
+    bool in_body = false;  // a header was taken, its body not complete yet
+    std::size_t body_remaining = 0;
     std::string body;
-    std::string chunk;
     std::deque<std::string> write_queue;
     std::size_t queued_bytes = 0;
 };
