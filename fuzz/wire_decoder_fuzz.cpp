@@ -50,16 +50,40 @@ wire::Json viaReader(const std::string &bytes, const wire::FrameHeader &header,
     return encoded;
 }
 
+// The frame's values as the one-pass reader reads them for a channel of these types (null when it
+// does not take the frame), encoded again.
+wire::Json viaOnePass(const std::string &bytes, const std::vector<wire::ValueType> &types)
+{
+    std::vector<wire::Value> values;
+    wire::FrameHeader header;
+    try {
+        if (!wire::readFrame(bytes, header, [&](int) { return wire::FrameStorage{&types, &values}; })) {
+            return wire::Json();
+        }
+    } catch (const wire::WireError &) {
+        return wire::Json();
+    }
+    wire::Json encoded = wire::Json::array();
+    for (const auto &value : values) {
+        encoded.push_back(wire::encodeValue(value));
+    }
+    return encoded;
+}
+
 // A frame the reader takes must be one the tree path takes as a frame, with the same values for
-// every value type.
+// every value type; the one-pass reader takes exactly what the header and the values readers take.
 void compareFrameReader(const std::string &bytes, const wire::Json *message)
 {
     wire::FrameHeader header;
+    bool is_frame = false;
     try {
-        if (!wire::readFrameHeader(bytes, header)) {
-            return;
-        }
+        is_frame = wire::readFrameHeader(bytes, header);
     } catch (const wire::WireError &) {
+    }
+    if (!is_frame) {
+        if (!viaOnePass(bytes, {wire::ValueType::VectorDouble}).is_null()) {
+            std::abort();
+        }
         return;
     }
     wire::Envelope envelope;
@@ -72,7 +96,8 @@ void compareFrameReader(const std::string &bytes, const wire::Json *message)
     const std::size_t count = values.is_array() ? values.size() : 0;
     for (int code = 0; wire::isValueType(code); ++code) {
         const std::vector<wire::ValueType> types(count, static_cast<wire::ValueType>(code));
-        if (viaReader(bytes, header, types) != viaTree(values, types)) {
+        const wire::Json read = viaReader(bytes, header, types);
+        if (read != viaTree(values, types) || viaOnePass(bytes, types) != read) {
             std::abort();
         }
     }

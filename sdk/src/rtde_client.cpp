@@ -143,16 +143,18 @@ bool onFramePayload(const std::shared_ptr<Channels> &channels, Session &session,
     wire::FrameHeader header;
     std::unique_ptr<InputParser> frame;
     try {
-        if (!wire::readFrameHeader(payload, header)) {
-            return false;
-        }
         std::lock_guard<std::mutex> lock(channels->mutex);
-        const auto types = channels->types.find(header.channel);
-        if (types == channels->types.end()) {
+        const auto storage = [&](int channel) {
+            const auto types = channels->types.find(channel);
+            if (types == channels->types.end()) {
+                return wire::FrameStorage{};
+            }
+            frame = channels->takeFrame(channel);
+            return wire::FrameStorage{&types->second, &frame->refill()};
+        };
+        if (!wire::readFrame(payload, header, storage)) {
             return false;
         }
-        frame = channels->takeFrame(header.channel);
-        wire::readFrameValues(payload, header, types->second, frame->refill());
     } catch (const std::exception &) {
         return false;
     }

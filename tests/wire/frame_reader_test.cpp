@@ -38,17 +38,26 @@ Json viaTree(const Json &value, ValueType type)
     }
 }
 
+// The value as the frame reader reads it into storage, in two passes (header, then values) and in
+// one, which must agree; null when it rejects it.
 Json viaReader(const std::string &payload, ValueType type, std::vector<wire::Value> &storage)
 {
     wire::FrameHeader header;
     EXPECT_TRUE(wire::readFrameHeader(payload, header));
     EXPECT_EQ(header.channel, 3);
+    Json two_pass;
     try {
         wire::readFrameValues(payload, header, {type}, storage);
-        return wire::encodeValue(storage.at(0));
+        two_pass = wire::encodeValue(storage.at(0));
     } catch (const wire::WireError &) {
-        return Json();
     }
+    const std::vector<ValueType> types{type};
+    const bool one_pass = wire::readFrame(payload, header, [&](int channel) {
+        EXPECT_EQ(channel, 3);
+        return wire::FrameStorage{&types, &storage};
+    });
+    EXPECT_EQ(one_pass ? wire::encodeValue(storage.at(0)) : Json(), two_pass);
+    return two_pass;
 }
 
 TEST(FrameReader, AgreesWithTheTreeOnEveryTypeAndValue)
@@ -138,7 +147,21 @@ TEST(FrameReader, LeavesEverythingButFramesToTheGeneralPath)
             is_frame = false;
         }
         EXPECT_FALSE(is_frame);
+        std::vector<wire::Value> storage;
+        const std::vector<ValueType> types;
+        bool one_pass = true;
+        try {
+            one_pass = wire::readFrame(payload, header, [&](int) {
+                return wire::FrameStorage{&types, &storage};
+            });
+        } catch (const wire::WireError &) {
+            one_pass = false;
+        }
+        EXPECT_FALSE(one_pass);
     }
+    // A frame of a channel the lookup does not know is not taken.
+    wire::FrameHeader header;
+    EXPECT_FALSE(wire::readFrame(framePayload(1), header, [](int) { return wire::FrameStorage{}; }));
 }
 
 TEST(FrameReader, HoldsTheTreesBounds)
@@ -152,7 +175,14 @@ TEST(FrameReader, HoldsTheTreesBounds)
         wire::makeNotification(wire::kFrameNotification, Json{{"channel", 3}, {"values", Json::array()}});
     message["extra"] = deep;
     wire::FrameHeader header;
-    EXPECT_THROW(wire::readFrameHeader(wire::serialize(message, wire::Encoding::MsgPack), header),
+    const std::string too_deep = wire::serialize(message, wire::Encoding::MsgPack);
+    EXPECT_THROW(wire::readFrameHeader(too_deep, header), wire::WireError);
+    const std::vector<ValueType> no_types;
+    std::vector<wire::Value> storage;
+    EXPECT_THROW(wire::readFrame(too_deep, header,
+                                 [&](int) {
+                                     return wire::FrameStorage{&no_types, &storage};
+                                 }),
                  wire::WireError);
 
     const std::string huge_array = "\xdd\xff\xff\xff\xff";

@@ -303,7 +303,19 @@ bool nextStringIs(MsgPackReader &reader, std::string_view text)
     }
 }
 
-bool readParams(MsgPackReader &reader, FrameHeader &header)
+void readValuesInto(MsgPackReader &reader, int channel, const std::vector<ValueType> &types,
+                    std::vector<korvu_protocol::Value> &values);
+
+// What reading a frame's parameters found beyond the header.
+struct ParamsRead {
+    bool values_read = false;      // the values are in the storage lookup gave
+    bool unknown_channel = false;  // lookup knows no storage for the channel
+};
+
+// With a lookup, values that follow their channel are read straight into its storage; otherwise they
+// are passed over and only their position kept.
+bool readParams(MsgPackReader &reader, FrameHeader &header, const FrameStorageLookup *lookup,
+                ParamsRead &read)
 {
     bool has_channel = false;
     bool has_values = false;
@@ -316,7 +328,15 @@ bool readParams(MsgPackReader &reader, FrameHeader &header)
         } else if (key == "values") {
             header.values_position = reader.position();
             has_values = true;
-            reader.skip(2);
+            const FrameStorage storage =
+                lookup != nullptr && has_channel ? (*lookup)(header.channel) : FrameStorage{};
+            read.unknown_channel = lookup != nullptr && has_channel && storage.types == nullptr;
+            if (storage.types != nullptr) {
+                readValuesInto(reader, header.channel, *storage.types, *storage.values);
+                read.values_read = true;
+            } else {
+                reader.skip(2);
+            }
         } else {
             reader.skip(2);
         }
@@ -502,9 +522,22 @@ void readValue(MsgPackReader &reader, ValueType type, korvu_protocol::Value &slo
     throw WireError("unknown value type");
 }
 
-}  // namespace
+void readValuesInto(MsgPackReader &reader, int channel, const std::vector<ValueType> &types,
+                    std::vector<korvu_protocol::Value> &values)
+{
+    const auto count = reader.readArray();
+    if (count != types.size()) {
+        throw WireError("frame of channel " + std::to_string(channel) + " holds " + std::to_string(count) +
+                        " values, its topic " + std::to_string(types.size()));
+    }
+    values.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        readValue(reader, types[i], values[i]);
+    }
+}
 
-bool readFrameHeader(const std::string &payload, FrameHeader &header)
+bool readEnvelope(const std::string &payload, FrameHeader &header, const FrameStorageLookup *lookup,
+                  ParamsRead &read)
 {
     MsgPackReader reader(payload.data(), payload.size());
     bool version = false;
@@ -524,11 +557,12 @@ bool readFrameHeader(const std::string &payload, FrameHeader &header)
             } else {
                 const auto start = reader.position();
                 try {
-                    params = readParams(reader, header);
+                    params = readParams(reader, header, lookup, read);
                 } catch (const WireError &) {
                     reader.seek(start);
                     reader.skip(1);
                     params = false;
+                    read = ParamsRead{};
                 }
             }
         } else if (key == "id") {
@@ -541,20 +575,38 @@ bool readFrameHeader(const std::string &payload, FrameHeader &header)
     return version && frame && params && reader.atEnd();
 }
 
+}  // namespace
+
+bool readFrameHeader(const std::string &payload, FrameHeader &header)
+{
+    ParamsRead read;
+    return readEnvelope(payload, header, nullptr, read);
+}
+
+bool readFrame(const std::string &payload, FrameHeader &header, const FrameStorageLookup &lookup)
+{
+    ParamsRead read;
+    if (!readEnvelope(payload, header, &lookup, read) || read.unknown_channel) {
+        return false;
+    }
+    if (read.values_read) {
+        return true;
+    }
+    // The values came before their channel: read them now that it is known.
+    const FrameStorage storage = lookup(header.channel);
+    if (storage.types == nullptr) {
+        return false;
+    }
+    readFrameValues(payload, header, *storage.types, *storage.values);
+    return true;
+}
+
 void readFrameValues(const std::string &payload, const FrameHeader &header,
                      const std::vector<ValueType> &types, std::vector<korvu_protocol::Value> &values)
 {
     MsgPackReader reader(payload.data(), payload.size());
     reader.seek(header.values_position);
-    const auto count = reader.readArray();
-    if (count != types.size()) {
-        throw WireError("frame of channel " + std::to_string(header.channel) + " holds " +
-                        std::to_string(count) + " values, its topic " + std::to_string(types.size()));
-    }
-    values.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        readValue(reader, types[i], values[i]);
-    }
+    readValuesInto(reader, header.channel, types, values);
 }
 
 void readRobotMsgs(MsgPackReader &reader, std::vector<RobotMsg> &messages)

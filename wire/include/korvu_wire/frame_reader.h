@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,23 @@ bool readFrameHeader(const std::string &payload, FrameHeader &header);
 void readFrameValues(const std::string &payload, const FrameHeader &header,
                      const std::vector<korvu_protocol::ValueType> &types,
                      std::vector<korvu_protocol::Value> &values);
+
+/// Where the values of a channel's frames go: the channel's value types and the storage they are read
+/// into; nulls for a channel that is not subscribed.
+struct FrameStorage {
+    const std::vector<korvu_protocol::ValueType> *types = nullptr;  ///< one per value
+    std::vector<korvu_protocol::Value> *values = nullptr;           ///< read into, reused
+};
+
+/// Gives the storage of a channel; called at most once per frame.
+using FrameStorageLookup = std::function<FrameStorage(int channel)>;
+
+/// A frame notification read in one pass: its header and, when lookup names storage for its
+/// channel, its values into that storage. False, with nothing to deliver, for any other message, for
+/// a channel lookup does not know and for values that do not match their types (the storage may then
+/// hold some of them); the general path then handles the message. WireError when it is not readable
+/// MessagePack. Accepts exactly what readFrameHeader and readFrameValues accept together.
+bool readFrame(const std::string &payload, FrameHeader &header, const FrameStorageLookup &lookup);
 
 /// A list of robot messages into messages, reusing its records.
 void readRobotMsgs(MsgPackReader &reader, std::vector<common_interface::RobotMsg> &messages);
