@@ -430,7 +430,7 @@ TEST_F(RtdeAgainstFake, ReusedFrameStorageHoldsEachFrameExactly)
 {
     ASSERT_EQ(rtde.setTopic(false, {"joints", "counter"}, 10.0, 0), 0);
     ASSERT_EQ(rtde.setTopic(false, {"counter", "joints", "flag"}, 10.0, 1), 1);
-    constexpr int kFrames = 600;
+    constexpr int k_frames = 600;
     const auto joints = [](int i) {
         std::vector<double> values(static_cast<std::size_t>(i % 7));
         for (std::size_t k = 0; k < values.size(); ++k) {
@@ -461,15 +461,15 @@ TEST_F(RtdeAgainstFake, ReusedFrameStorageHoldsEachFrameExactly)
     };
     ASSERT_EQ(rtde.subscribe(0, subscriber(0)), 0);
     ASSERT_EQ(rtde.subscribe(1, subscriber(1)), 0);
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < k_frames; ++i) {
         sendFrame(i % 2, i % 2 == 0 ? Json{joints(i), i} : Json{i, joints(i), i % 2 == 0});
     }
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
-        return seen[0].size() + seen[1].size() == kFrames;
+        return seen[0].size() + seen[1].size() == k_frames;
     }));
     for (int channel = 0; channel < 2; ++channel) {
-        ASSERT_EQ(seen[channel].size(), std::size_t{kFrames / 2});
+        ASSERT_EQ(seen[channel].size(), std::size_t{k_frames / 2});
         for (std::size_t n = 0; n < seen[channel].size(); ++n) {
             const int i = static_cast<int>(2 * n) + channel;
             EXPECT_EQ(seen[channel][n].first, i);
