@@ -34,6 +34,15 @@ wire::Json viaTree(const wire::Json &values, const std::vector<wire::ValueType> 
     return decoded;
 }
 
+wire::Json encoded(const std::vector<wire::Value> &values)
+{
+    wire::Json json = wire::Json::array();
+    for (const auto &value : values) {
+        json.push_back(wire::encodeValue(value));
+    }
+    return json;
+}
+
 wire::Json viaReader(const std::string &bytes, const wire::FrameHeader &header,
                      const std::vector<wire::ValueType> &types)
 {
@@ -43,11 +52,7 @@ wire::Json viaReader(const std::string &bytes, const wire::FrameHeader &header,
     } catch (const wire::WireError &) {
         return wire::Json();
     }
-    wire::Json encoded = wire::Json::array();
-    for (const auto &value : values) {
-        encoded.push_back(wire::encodeValue(value));
-    }
-    return encoded;
+    return encoded(values);
 }
 
 // The frame's values as the one-pass reader reads them for a channel of these types (null when it
@@ -63,11 +68,7 @@ wire::Json viaOnePass(const std::string &bytes, const std::vector<wire::ValueTyp
     } catch (const wire::WireError &) {
         return wire::Json();
     }
-    wire::Json encoded = wire::Json::array();
-    for (const auto &value : values) {
-        encoded.push_back(wire::encodeValue(value));
-    }
-    return encoded;
+    return encoded(values);
 }
 
 // A frame the reader takes must be one the tree path takes as a frame, with the same values for

@@ -1,6 +1,6 @@
 // The client's own cost per realtime frame and per request, against raw TCP of the same bytes. The
 // controller is a child process, so that the process CPU time and the heap allocations counted here
-// (by a replaced operator new) are the client's alone.
+// (by the replaced operator new of bench/support) are the client's alone.
 //   client_frame/ours/four_robots      frames of the cache's state channel for four robots, streamed as
 //                                      fast as TCP allows, read by RtdeClient and handed to the cache's
 //                                      state handler: process CPU per frame (cpu_ns_per_frame) and heap
@@ -28,13 +28,13 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <korvu_sdk/korvu_sdk.h>
 
+#include "counted_allocations.h"
 #include "korvu_protocol/methods.h"
 #include "korvu_protocol/protocol.h"
 #include "korvu_wire/codec.h"
@@ -42,32 +42,6 @@
 #include "korvu_wire/framed_connection.h"
 #include "robot_proxy/realtime_robot_state.h"
 #include "state/realtime_robot_state_p.h"
-
-namespace
-{
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void *memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void *memory, std::size_t /*size*/) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -320,15 +294,22 @@ void measureFrames(benchmark::State &state, Wait &&wait)
     std::size_t target = kWarmUp;
     wait(target);
     const double cpu_before = processCpuNs();
-    const std::size_t allocations_before = allocations.load();
+    // Counted inside the loop, so that what the benchmark library allocates to start and end its
+    // timing (a few allocations per run, whatever its length) is not taken for the client's.
+    std::optional<std::size_t> allocations_before;
+    std::size_t allocations_after = 0;
     for (auto _ : state) {
+        if (!allocations_before) {
+            allocations_before = bench_support::allocationCount();
+        }
         target += kBatch;
         wait(target);
+        allocations_after = bench_support::allocationCount();
     }
     const double frames = static_cast<double>(state.iterations() * kBatch);
     state.counters["cpu_ns_per_frame"] = (processCpuNs() - cpu_before) / frames;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - allocations_before) / frames;
+        static_cast<double>(allocations_after - allocations_before.value_or(allocations_after)) / frames;
     state.SetItemsProcessed(static_cast<int64_t>(frames));
 }
 

@@ -1,48 +1,20 @@
 // The client's reading of one realtime frame of four robots (the recorded stream's first such frame),
 // beside a copy of the same bytes: through the frame reader into reused per-channel storage, and
-// through a JSON tree as frames were read before. Heap allocations are counted by a replaced
-// operator new and reported per frame.
+// through a JSON tree as frames were read before. Heap allocations are counted by the
+// replaced operator new of bench/support and reported per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "counted_allocations.h"
 #include "korvu_wire/codec.h"
 #include "korvu_wire/frame_reader.h"
 #include "korvu_wire/framed_connection.h"
 #include "korvu_wire/values.h"
-
-namespace
-{
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void *memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void *memory, std::size_t /*size*/) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -102,22 +74,21 @@ void BM_FrameReader(benchmark::State &state)
 {
     const auto &frame = recordedFrame();
     std::vector<wire::Value> storage;
+    const wire::FrameStorageLookup lookup = [&](int) { return wire::FrameStorage{&frame.types, &storage}; };
     wire::FrameHeader header;
-    wire::readFrameHeader(frame.payload, header);
-    wire::readFrameValues(frame.payload, header, frame.types, storage);
-    const auto before = allocations.load();
+    wire::readFrame(frame.payload, header, lookup);
+    const auto before = bench_support::allocationCount();
     for (auto _ : state) {
-        wire::readFrameHeader(frame.payload, header);
-        wire::readFrameValues(frame.payload, header, frame.types, storage);
+        wire::readFrame(frame.payload, header, lookup);
         benchmark::DoNotOptimize(storage.data());
     }
-    reportPerFrame(state, allocations.load() - before);
+    reportPerFrame(state, bench_support::allocationCount() - before);
 }
 
 void BM_FrameTree(benchmark::State &state)
 {
     const auto &frame = recordedFrame();
-    const auto before = allocations.load();
+    const auto before = bench_support::allocationCount();
     for (auto _ : state) {
         wire::Json message;
         wire::deserialize(frame.payload, wire::Encoding::MsgPack, message);
@@ -131,7 +102,7 @@ void BM_FrameTree(benchmark::State &state)
         }
         benchmark::DoNotOptimize(values.data());
     }
-    reportPerFrame(state, allocations.load() - before);
+    reportPerFrame(state, bench_support::allocationCount() - before);
 }
 
 // What a raw reader does with the bytes at the least: copy them.
@@ -139,13 +110,13 @@ void BM_FrameCopy(benchmark::State &state)
 {
     const auto &frame = recordedFrame();
     std::string copy(frame.payload.size(), '\0');
-    const auto before = allocations.load();
+    const auto before = bench_support::allocationCount();
     for (auto _ : state) {
         std::memcpy(copy.data(), frame.payload.data(), frame.payload.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    reportPerFrame(state, allocations.load() - before);
+    reportPerFrame(state, bench_support::allocationCount() - before);
 }
 
 }  // namespace

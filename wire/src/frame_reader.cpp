@@ -153,6 +153,20 @@ int32_t MsgPackReader::readInt32()
 
 double MsgPackReader::readDouble()
 {
+    // Realtime values are mostly doubles: read them with one bounds check and a byte swap.
+    constexpr std::size_t k_double_size = 1 + sizeof(double);
+    if (size - at >= k_double_size && static_cast<uint8_t>(data[at]) == 0xcb) {
+        countElement();
+        uint64_t bits = 0;
+        std::memcpy(&bits, data + at + 1, sizeof bits);
+        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            bits = __builtin_bswap64(bits);
+        }
+        at += k_double_size;
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     const uint8_t byte = peek();
     if (byte == 0xca) {
         countElement();
