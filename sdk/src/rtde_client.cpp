@@ -26,9 +26,14 @@ struct Channels {
     std::map<int, std::shared_ptr<SubscribeCallback>> subscribers;
 
     // Delivered frames kept per channel for the next frames of that channel, so that each is refilled
-    // in place by values of the same layout. There are as many as were ever queued at once.
+    // in place by values of the same layout. There are as many as were ever queued at once; the list
+    // has room for all of them from the moment each is made, so that giving one back never allocates.
+    struct SpareFrames {
+        std::vector<std::unique_ptr<InputParser>> frames;
+        std::size_t made = 0;
+    };
     std::mutex spare_mutex;
-    std::map<int, std::vector<std::unique_ptr<InputParser>>> spare_frames;
+    std::map<int, SpareFrames> spare_frames;
 
     void clear()
     {
@@ -41,18 +46,21 @@ struct Channels {
     {
         std::lock_guard<std::mutex> lock(spare_mutex);
         auto &spare = spare_frames[channel];
-        if (spare.empty()) {
+        if (spare.frames.empty()) {
+            if (spare.frames.capacity() < ++spare.made) {
+                spare.frames.reserve(2 * spare.made);
+            }
             return std::make_unique<InputParser>();
         }
-        auto frame = std::move(spare.back());
-        spare.pop_back();
+        auto frame = std::move(spare.frames.back());
+        spare.frames.pop_back();
         return frame;
     }
 
     void giveBack(int channel, std::unique_ptr<InputParser> &frame)
     {
         std::lock_guard<std::mutex> lock(spare_mutex);
-        spare_frames[channel].push_back(std::move(frame));
+        spare_frames[channel].frames.push_back(std::move(frame));
     }
 };
 

@@ -21,6 +21,32 @@ using common_interface::RuntimeState;
 using common_interface::SafetyModeType;
 using korvu_protocol::ValueType;
 
+namespace
+{
+
+// The big-endian number of type Number whose bytes start at bytes (one marker byte before them);
+// moves at past the marker and the number.
+template <typename Number, typename Bits>
+Number fromBigEndian(const char *bytes, std::size_t &at)
+{
+    static_assert(sizeof(Number) == sizeof(Bits));
+    Bits bits = 0;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        if constexpr (sizeof(Bits) == 8) {
+            bits = __builtin_bswap64(bits);
+        } else {
+            bits = __builtin_bswap32(bits);
+        }
+    }
+    at += 1 + sizeof bits;
+    Number value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
 uint8_t MsgPackReader::peek() const
 {
     if (at >= size) {
@@ -153,36 +179,22 @@ int32_t MsgPackReader::readInt32()
 
 double MsgPackReader::readDouble()
 {
-    // Realtime values are mostly doubles: read them with one bounds check and a byte swap.
-    constexpr std::size_t k_double_size = 1 + sizeof(double);
-    if (size - at >= k_double_size && static_cast<uint8_t>(data[at]) == 0xcb) {
+    // Realtime values are mostly numbers, written as float 64 or, where that loses nothing, float 32:
+    // read them with one bounds check and a byte swap.
+    const std::size_t left = size - at;
+    const auto marker = left > 0 ? static_cast<uint8_t>(data[at]) : 0;
+    if (marker == 0xcb && left >= 1 + sizeof(double)) {
         countElement();
-        uint64_t bits = 0;
-        std::memcpy(&bits, data + at + 1, sizeof bits);
-        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-            bits = __builtin_bswap64(bits);
-        }
-        at += k_double_size;
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return fromBigEndian<double, uint64_t>(data + at + 1, at);
+    }
+    if (marker == 0xca && left >= 1 + sizeof(float)) {
+        countElement();
+        return fromBigEndian<float, uint32_t>(data + at + 1, at);
     }
     const uint8_t byte = peek();
-    if (byte == 0xca) {
+    if (byte == 0xca || byte == 0xcb) {
         countElement();
-        ++at;
-        const auto bits = static_cast<uint32_t>(bigEndian(4));
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    if (byte == 0xcb) {
-        countElement();
-        ++at;
-        const uint64_t bits = bigEndian(8);
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        throw WireError("message ends early");
     }
     if (byte == 0xcf) {
         // An unsigned beyond int64 is still a number.
