@@ -20,7 +20,9 @@ constexpr std::size_t kKeptBodyCapacity = 64u * 1024u;
 // allocates a wrapper for every completion it dispatches.
 asio::strand<asio::io_context::executor_type> ioContextExecutor(asio::ip::tcp::socket &socket)
 {
-    const auto *executor = socket.get_executor().target<asio::io_context::executor_type>();
+    // The type-erased executor is kept while its target is used: target() points into it.
+    const auto any_executor = socket.get_executor();
+    const auto *executor = any_executor.target<asio::io_context::executor_type>();
     if (executor == nullptr) {
         throw std::invalid_argument("FramedConnection needs a socket of an io_context");
     }
