@@ -1,6 +1,6 @@
 #pragma once
 // What the two pendants (Widgets and QML) share at start-up: their command line, the catalogue's
-// translations and the simulator they start without --host. The build defines
+// translations and the controller, a simulator they start without --host. The build defines
 // PENDANT_WITH_SIMULATOR and PENDANT_TRANSLATIONS_DIR (robot_proxy_pendant_launch in
 // examples/CMakeLists.txt).
 #include <QCommandLineParser>
@@ -10,6 +10,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <stdexcept>
 
 #ifdef PENDANT_WITH_SIMULATOR
 #include <korvu_sim/scenario.h>
@@ -84,6 +85,16 @@ inline void installTranslations(QTranslator &catalogue, QTranslator &qt, const Q
     }
 }
 
+// The controller a pendant works with: the one --host names or, without it, a simulated controller
+// running in this process for as long as this lives.
+struct Controller {
+#ifdef PENDANT_WITH_SIMULATOR
+    std::unique_ptr<temla::korvu_sim::Simulator> simulator;
+#endif
+    QString host;
+    int port = 0;
+};
+
 #ifdef PENDANT_WITH_SIMULATOR
 inline std::unique_ptr<temla::korvu_sim::Simulator> startSimulator(const QString &scenario)
 {
@@ -97,5 +108,25 @@ inline std::unique_ptr<temla::korvu_sim::Simulator> startSimulator(const QString
     return simulator;
 }
 #endif
+
+// The controller of the options; std::runtime_error when there is no --host and the pendant is built
+// without the simulator.
+inline Controller controllerFor(const Options &options)
+{
+    Controller controller;
+    controller.host = options.host;
+    controller.port = options.port;
+    if (!controller.host.isEmpty()) {
+        return controller;
+    }
+#ifdef PENDANT_WITH_SIMULATOR
+    controller.simulator = startSimulator(options.scenario);
+    controller.host = QString::fromStdString(controller.simulator->host());
+    controller.port = controller.simulator->basePort();
+    return controller;
+#else
+    throw std::runtime_error("built without the simulator; give --host");
+#endif
+}
 
 }  // namespace pendant_launch

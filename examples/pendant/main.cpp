@@ -5,7 +5,6 @@
 #include <QTranslator>
 
 #include <iostream>
-#include <memory>
 
 #include "pendant_launch.h"
 #include "pendant_window.h"
@@ -22,25 +21,12 @@ int main(int argc, char **argv)
     QTranslator qt;
     pendant_launch::installTranslations(catalogue, qt, options.translations);
 
-    QString host = options.host;
-    int port = options.port;
     try {
-#ifdef PENDANT_WITH_SIMULATOR
-        std::unique_ptr<temla::korvu_sim::Simulator> simulator;
-        if (host.isEmpty()) {
-            simulator = pendant_launch::startSimulator(options.scenario);
-            host = QString::fromStdString(simulator->host());
-            port = simulator->basePort();
-        }
-#else
-        if (host.isEmpty()) {
-            std::cerr << "pendant: built without the simulator; give --host" << std::endl;
-            return 1;
-        }
-#endif
+        const pendant_launch::Controller controller = pendant_launch::controllerFor(options);
         // The session connects, and reconnects after a loss, while the window shows its state.
         temla::korvu_sdk::RobotSession session;
-        const pendant::ControllerLogin login{host, port, options.user, options.password};
+        const pendant::ControllerLogin login{controller.host, controller.port, options.user,
+                                             options.password};
         pendant::PendantWindow window(session, login);
         if (!options.script.isEmpty()) {
             window.program()->loadFile(options.script);

@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include <iostream>
-#include <memory>
 
 #include "pendant_launch.h"
 
@@ -25,22 +24,8 @@ int main(int argc, char **argv)
     QTranslator qt;
     pendant_launch::installTranslations(catalogue, qt, options.translations);
 
-    QString host = options.host;
-    int port = options.port;
     try {
-#ifdef PENDANT_WITH_SIMULATOR
-        std::unique_ptr<temla::korvu_sim::Simulator> simulator;
-        if (host.isEmpty()) {
-            simulator = pendant_launch::startSimulator(options.scenario);
-            host = QString::fromStdString(simulator->host());
-            port = simulator->basePort();
-        }
-#else
-        if (host.isEmpty()) {
-            std::cerr << "quick-pendant: built without the simulator; give --host" << std::endl;
-            return 1;
-        }
-#endif
+        const pendant_launch::Controller controller = pendant_launch::controllerFor(options);
         QQmlApplicationEngine engine;
 #ifdef QUICK_PENDANT_QML_IMPORT_DIR
         engine.addImportPath(QUICK_PENDANT_QML_IMPORT_DIR);
@@ -49,8 +34,8 @@ int main(int argc, char **argv)
             options.script.isEmpty()
                 ? QString()
                 : QUrl::fromLocalFile(QDir::current().absoluteFilePath(options.script)).toString();
-        engine.setInitialProperties({{"host", host},
-                                     {"port", port},
+        engine.setInitialProperties({{"host", controller.host},
+                                     {"port", controller.port},
                                      {"user", options.user},
                                      {"password", options.password},
                                      {"robot", options.robot},
