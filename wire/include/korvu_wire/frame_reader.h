@@ -46,7 +46,8 @@ struct FrameStorage {
     std::vector<korvu_protocol::Value> *values = nullptr;           ///< read into, reused
 };
 
-/// Gives the storage of a channel; called at most once per frame.
+/// Gives the storage of a channel; called once for each `values` member of a frame (one in any frame
+/// a writer makes).
 using FrameStorageLookup = std::function<FrameStorage(int channel)>;
 
 /// A frame notification read in one pass: its header and, when lookup names storage for its
